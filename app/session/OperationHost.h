@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+namespace quelvora {
+
+// The controls that the operation frame disables and enables again, in the
+// frame's order.
+enum class FrameControl {
+    btnIniciar,
+    btnFechar,
+    btn_Remover_Estabelecimento_Zorvan,
+    btn_Remover_Local_99,
+    btn_Remover_Usuario,
+    dbg_Tabelas,
+    mmo_Log,
+    rg_Banco,
+    gbx_Caminho,
+};
+
+enum class DatabaseKind { Zorvan = 0, Pdv = 1 };
+
+// What the operations need of the main window. The window implements it with
+// its widgets; tests implement it with scripted answers. All texts UTF-8.
+class OperationHost {
+public:
+    virtual ~OperationHost() = default;
+
+    // Status bar panel 0.
+    virtual void setStatusText(const std::string& text) = 0;
+    // mmo_Log: clear, and append one entry (CR LF inside make several lines).
+    virtual void clearLog() = 0;
+    virtual void appendLog(const std::string& text) = 0;
+    // RefreshWindow: bring to front, repaint, handle pending messages once.
+    virtual void refreshWindow() = 0;
+    // Handle pending window messages once, without bringing to front.
+    virtual void processMessages() = 0;
+    virtual void setControlEnabled(FrameControl control, bool enabled) = 0;
+    // Hourglass over the whole application (true) or the default cursor.
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // The text of edt_Caminho, read afresh each time.
+    virtual std::string databasePath() = 0;
+    // The selected item of rg_Banco.
+    virtual DatabaseKind databaseKind() = 0;
+
+    // Confirmation box "Confirma" (question icon, "&Sim" default, "&Não");
+    // true on Yes.
+    virtual bool confirm(const std::string& text) = 0;
+    // Input box with "OK"/"Cancelar"; returns the typed text, or the default
+    // answer when cancelled.
+    virtual std::string inputBox(const std::string& caption, const std::string& prompt,
+                                 const std::string& defaultAnswer) = 0;
+    // Plain message box captioned with the application title, "OK".
+    virtual void showMessage(const std::string& text) = 0;
+};
+
+}  // namespace quelvora

@@ -1,0 +1,121 @@
+#include "app/session/Session.h"
+
+#include <exception>
+
+namespace quelvora {
+
+namespace {
+constexpr FrameControl kFrameControls[] = {
+    FrameControl::btnIniciar,          FrameControl::btnFechar,
+    FrameControl::btn_Remover_Estabelecimento_Zorvan, FrameControl::btn_Remover_Local_99,
+    FrameControl::btn_Remover_Usuario, FrameControl::dbg_Tabelas,
+    FrameControl::mmo_Log,             FrameControl::rg_Banco,
+    FrameControl::gbx_Caminho,
+};
+}  // namespace
+
+Session::Session(OperationHost& host, const Settings& settings)
+    : TR_GERAL(DB_GERAL),
+      QRY_GERAL(DB_GERAL, TR_GERAL),
+      QRY_GERAL2(DB_GERAL, TR_GERAL),
+      QRY_GERAL3(DB_GERAL, TR_GERAL),
+      host_(host) {
+    DB_GERAL.setUserName(settings.userName);
+    DB_GERAL.setPassword(settings.password);
+    DB_GERAL.setLcCtype(settings.lcCtype);
+    DB_GERAL.setDatabaseName(settings.zorvanPath);
+    DB_GERAL.setDefaultTransaction(&TR_GERAL);
+}
+
+Session::~Session() {
+    try {
+        DB_GERAL.close();
+    } catch (...) {
+    }
+}
+
+void Session::openingSteps() {
+    for (FrameControl c : kFrameControls) host_.setControlEnabled(c, false);
+    host_.clearLog();
+    host_.setBusyCursor(true);
+}
+
+void Session::closingSteps() {
+    const bool zorvan = host_.databaseKind() == DatabaseKind::Zorvan;
+    for (FrameControl c : kFrameControls) {
+        const bool zorvanOnly =
+            c == FrameControl::btn_Remover_Estabelecimento_Zorvan || c == FrameControl::btn_Remover_Local_99;
+        host_.setControlEnabled(c, !zorvanOnly || zorvan);
+    }
+    host_.setBusyCursor(false);
+    host_.setStatusText(texts::kEndOfRun);
+    if (TR_GERAL.inTransaction()) TR_GERAL.commit();
+    if (DB_GERAL.connected()) DB_GERAL.close();
+}
+
+bool Session::runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
+                         const std::function<void()>& beforeConnect) {
+    running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
+
+    openingSteps();
+    std::exception_ptr bodyError;
+    bool connectedOk = false;
+    try {
+        if (beforeConnect) beforeConnect();
+        try {
+            DB_GERAL.close();
+            DB_GERAL.setDatabaseName(host_.databasePath());
+            DB_GERAL.open();
+            TR_GERAL.startTransaction();
+            connectedOk = true;
+        } catch (const db::DbError& e) {
+            AddLog(std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
+                                                                             : texts::kConnectFailureRemovals) +
+                   e.what());
+        }
+        if (connectedOk) body();
+    } catch (...) {
+        bodyError = std::current_exception();
+    }
+    // The closing steps run however the body ended; an error of their own
+    // (a failed commit or close) replaces the body's.
+    closingSteps();
+    if (bodyError) std::rethrow_exception(bodyError);
+    return connectedOk;
+}
+
+void Session::runCommand(const std::string& statement, bool commit) {
+    host_.setStatusText(texts::kExecuting + statement);
+    RefreshWindow();
+    try {
+        QRY_GERAL.close();
+        QRY_GERAL.setSql(statement);
+        QRY_GERAL.execSql();
+        if (commit && TR_GERAL.inTransaction()) TR_GERAL.commit();
+    } catch (const db::DbError& e) {
+        // The failed statement is undone by the engine; the transaction stays
+        // active and is committed by the next commit of the run.
+        AddLog(texts::kStatementFailure + statement + "\r\n" + e.what());
+    }
+}
+
+void Session::RunCommand(const std::string& statement) { runCommand(statement, true); }
+void Session::RunCommandNoCommit(const std::string& statement) { runCommand(statement, false); }
+
+void Session::AddLog(const std::string& text) { host_.appendLog(text); }
+void Session::AddSeparator() { AddLog(texts::kSeparator); }
+void Session::RefreshWindow() { host_.refreshWindow(); }
+
+std::string errorBoxText(const std::string& message) {
+    if (!message.empty()) {
+        const auto last = static_cast<unsigned char>(message.back());
+        if (last <= static_cast<unsigned char>('.')) return message;
+    }
+    return message + ".";
+}
+
+}  // namespace quelvora

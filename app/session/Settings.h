@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace quelvora {
+
+// Connection settings and the paths a user may override. Read from the
+// per-user settings file; every value not given keeps its default.
+struct Settings {
+    std::string userName = "SYSDBA";
+    std::string password = "plumtrove";
+    std::string lcCtype = "WIN1252";
+    std::string zorvanPath = "C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB";
+    std::string pdvPath = "C:\\VEXA\\PDV\\BD\\PDV.FDB";
+    std::string selectionPath = "C:\\VEXA\\ZORVAN\\Quelvora.CDS";
+};
+
+// The file named by QUELVORA_SETTINGS, else $XDG_CONFIG_HOME/quelvora/quelvora.conf
+// (~/.config/quelvora/quelvora.conf).
+std::string settingsFilePath();
+
+// Reads "key = value" lines (user_name, password, lc_ctype, zorvan_path,
+// pdv_path, selection_path; '#' starts a comment). A missing file gives the
+// defaults; unknown keys are ignored.
+Settings loadSettings(const std::string& path);
+Settings loadSettings();
+
+}  // namespace quelvora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/session/OperationHost.h"
+#include "catalog/CatalogTable.h"
+
+namespace quelvora {
+
+struct CatalogEntry {
+    std::string_view tableName;
+    std::string_view description;
+    std::string_view mark;
+};
+
+std::span<const CatalogEntry> pdvCatalogList();     // 39 entries
+std::span<const CatalogEntry> zorvanCatalogList();  // 117 entries
+std::span<const std::string_view> tabelasGroup();   // 27 names, cb_Tabelas
+std::span<const std::string_view> produtosGroup();  // 34 names, cb_Produtos
+
+// Builds the catalog of a database kind from its fixed list, default marks.
+class CatalogBuilder {
+public:
+    explicit CatalogBuilder(CatalogTable& table) : table_(table) {}
+    void BuildCatalog(DatabaseKind kind);
+    void AddCatalogRow(std::string_view tableName, std::string_view description, std::string_view mark);
+
+private:
+    CatalogTable& table_;
+    int runningNumber_ = 0;
+};
+
+// Mark editing.
+void SetTableMark(CatalogTable& table, std::string_view tableName, const std::string& mark);
+// dbg_TabelasDblClick: "S" becomes "N", anything else "S".
+void ToggleCurrentMark(CatalogTable& table);
+// Applies a group check box: every name of the group gets "S" when checked,
+// "N" otherwise.
+void ApplyGroupMark(CatalogTable& table, std::span<const std::string_view> group, bool checked);
+
+// True when the entry is found (case-insensitive) and marked exactly "S";
+// moves the cursor to the entry when found.
+bool IsTableMarked(CatalogTable& table, std::string_view tableName);
+
+}  // namespace quelvora

@@ -1,0 +1,241 @@
+#include "catalog/SelectionFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace quelvora {
+
+// File layout, little-endian throughout:
+//   magic "QLVSEL\r\n" (8 bytes), u16 version (1), u16 field count (4),
+//   per field: u8 name length, name, u8 type (1 = int32, 2 = text), u16 size;
+//   u32 record count; per record: i32 TABELA_ORDEM, then for each text field
+//   u16 byte length and its UTF-8 bytes;
+//   u32 CRC-32 of everything before it.
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'L', 'V', 'S', 'E', 'L', '\r', '\n'};
+constexpr std::uint16_t kVersion = 1;
+constexpr std::uint8_t kInt32 = 1;
+constexpr std::uint8_t kText = 2;
+
+struct FieldDef {
+    const char* name;
+    std::uint8_t type;
+    std::uint16_t size;
+};
+constexpr FieldDef kFields[] = {
+    {"TABELA_ORDEM", kInt32, 4},
+    {"TABELA_NOME", kText, kTableNameSize},
+    {"DESCRICAO", kText, kDescriptionSize},
+    {"EXCLUIR", kText, kMarkSize},
+};
+
+std::uint32_t crc32(const std::string& data) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (char b : data) c = table[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putU8(std::string& out, std::uint8_t v) { out += static_cast<char>(v); }
+void putU16(std::string& out, std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void putU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Number of characters of valid UTF-8 text, or -1 when it is not valid UTF-8.
+long utf8Length(const std::string& s) {
+    long count = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return -1;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
+        i += len;
+        ++count;
+    }
+    return count;
+}
+
+class Reader {
+public:
+    explicit Reader(const std::string& data) : data_(data) {}
+    std::uint32_t u(int bytes, const char* what) {
+        if (pos_ + static_cast<std::size_t>(bytes) > data_.size())
+            throw SelectionFileError(std::string("arquivo truncado (") + what + ")");
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data_[pos_ + static_cast<std::size_t>(i)])) << (8 * i);
+        pos_ += static_cast<std::size_t>(bytes);
+        return v;
+    }
+    std::string bytes(std::size_t n, const char* what) {
+        if (pos_ + n > data_.size()) throw SelectionFileError(std::string("arquivo truncado (") + what + ")");
+        std::string s = data_.substr(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    std::size_t pos() const { return pos_; }
+    std::size_t remaining() const { return data_.size() - pos_; }
+
+private:
+    const std::string& data_;
+    std::size_t pos_ = 0;
+};
+
+std::string readText(Reader& r, const FieldDef& f, std::uint32_t recordNumber) {
+    const std::uint16_t len = static_cast<std::uint16_t>(r.u(2, f.name));
+    std::string text = r.bytes(len, f.name);
+    const long chars = utf8Length(text);
+    if (chars < 0)
+        throw SelectionFileError("texto inválido no campo " + std::string(f.name) + " do registro " +
+                                 std::to_string(recordNumber));
+    if (chars > f.size)
+        throw SelectionFileError("o campo " + std::string(f.name) + " do registro " + std::to_string(recordNumber) +
+                                 " excede " + std::to_string(f.size) + " caracteres");
+    return text;
+}
+
+}  // namespace
+
+void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>& records) {
+    std::string out(kMagic, sizeof kMagic);
+    putU16(out, kVersion);
+    putU16(out, static_cast<std::uint16_t>(std::size(kFields)));
+    for (const FieldDef& f : kFields) {
+        putU8(out, static_cast<std::uint8_t>(std::strlen(f.name)));
+        out += f.name;
+        putU8(out, f.type);
+        putU16(out, f.size);
+    }
+    putU32(out, static_cast<std::uint32_t>(records.size()));
+    for (const CatalogRecord& r : records) {
+        putU32(out, static_cast<std::uint32_t>(r.TABELA_ORDEM));
+        for (const std::string* text : {&r.TABELA_NOME, &r.DESCRICAO, &r.EXCLUIR}) {
+            const std::size_t n = std::min<std::size_t>(text->size(), 0xFFFF);
+            putU16(out, static_cast<std::uint16_t>(n));
+            out.append(*text, 0, n);
+        }
+    }
+    putU32(out, crc32(out));
+
+    // Written beside the target and renamed over it, so a failed write never
+    // leaves a half-written selection file.
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    if (!target.parent_path().empty() && !fs::is_directory(target.parent_path()))
+        throw SelectionFileError("a pasta " + target.parent_path().string() + " não existe");
+    const fs::path temp = target.string() + ".tmp";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        if (!file) throw SelectionFileError("não foi possível criar o arquivo " + path + " (" + std::strerror(errno) + ")");
+        file.write(out.data(), static_cast<std::streamsize>(out.size()));
+        file.flush();
+        if (!file) {
+            std::error_code ignore;
+            fs::remove(temp, ignore);
+            throw SelectionFileError("não foi possível gravar o arquivo " + path);
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw SelectionFileError("não foi possível substituir o arquivo " + path + " (" + ec.message() + ")");
+    }
+}
+
+std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw SelectionFileError(path + " é uma pasta, não um arquivo");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw SelectionFileError("não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")");
+    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) throw SelectionFileError("erro de leitura do arquivo " + path);
+
+    if (data.size() < sizeof kMagic || data.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
+        throw SelectionFileError("o arquivo não é um arquivo de seleção de tabelas");
+    if (data.size() < sizeof kMagic + 4 + 4) throw SelectionFileError("arquivo truncado");
+    const std::string body = data.substr(0, data.size() - 4);
+    Reader tail(data);
+    tail.bytes(data.size() - 4, "conteúdo");
+    if (tail.u(4, "verificação") != crc32(body)) throw SelectionFileError("arquivo danificado (soma de verificação)");
+
+    Reader r(body);
+    r.bytes(sizeof kMagic, "identificação");
+    const auto version = r.u(2, "versão");
+    if (version != kVersion) throw SelectionFileError("versão " + std::to_string(version) + " do arquivo não suportada");
+    const auto fieldCount = r.u(2, "campos");
+    if (fieldCount != std::size(kFields)) throw SelectionFileError("definição de campos diferente da esperada");
+    for (const FieldDef& f : kFields) {
+        const auto nameLen = r.u(1, "campos");
+        const std::string name = r.bytes(nameLen, "campos");
+        const auto type = r.u(1, "campos");
+        const auto size = r.u(2, "campos");
+        if (name != f.name || type != f.type || size != f.size)
+            throw SelectionFileError("definição do campo " + std::string(f.name) + " diferente da esperada");
+    }
+    const std::uint32_t count = r.u(4, "registros");
+    // Each record takes at least 10 bytes: a count beyond that is damage.
+    if (count > r.remaining() / 10) throw SelectionFileError("número de registros inválido");
+    std::vector<CatalogRecord> records;
+    records.reserve(count);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        CatalogRecord rec;
+        rec.TABELA_ORDEM = static_cast<std::int32_t>(r.u(4, "TABELA_ORDEM"));
+        rec.TABELA_NOME = readText(r, kFields[1], i);
+        rec.DESCRICAO = readText(r, kFields[2], i);
+        rec.EXCLUIR = readText(r, kFields[3], i);
+        records.push_back(std::move(rec));
+    }
+    if (r.remaining() != 0) throw SelectionFileError("dados excedentes no final do arquivo");
+    return records;
+}
+
+std::string saveSelection(const std::string& path, const CatalogTable& table) {
+    try {
+        saveSelectionFile(path, table.records());
+        return selection_texts::kSaved;
+    } catch (const SelectionFileError& e) {
+        return selection_texts::kWriteFailure + std::string(e.what());
+    }
+}
+
+std::string loadSelection(const std::string& path, CatalogTable& table) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return selection_texts::kNotFound;
+    try {
+        // Read and checked whole before the catalog is touched: a rejected
+        // file leaves the catalog as it was.
+        std::vector<CatalogRecord> records = loadSelectionFile(path);
+        if (static_cast<int>(records.size()) != table.recordCount()) return selection_texts::kCountMismatch;
+        table.assign(std::move(records));
+        return {};
+    } catch (const SelectionFileError& e) {
+        return selection_texts::kReadFailure + std::string(e.what());
+    } catch (const std::exception& e) {
+        return selection_texts::kReadFailure + std::string(e.what());
+    }
+}
+
+}  // namespace quelvora

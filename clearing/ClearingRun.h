@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "app/session/Session.h"
+#include "catalog/CatalogTable.h"
+
+namespace quelvora {
+
+// The bulk clearing run behind btnIniciar: the recipe list of the kind
+// selected when the run starts, each recipe run when its marks say so.
+void ClearSelectedTables(Session& session, CatalogTable& catalog);
+
+}  // namespace quelvora

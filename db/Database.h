@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "db/DateTime.h"
+#include "db/DbError.h"
+
+namespace quelvora::db {
+
+class Statement;
+class Transaction;
+
+// One attachment to a Firebird database (DB_GERAL). The path is anything the
+// client library accepts: a local file, opened by the embedded engine, or
+// host:path for a server. There is no login prompt: the parameters are sent as
+// they are.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setDatabaseName(const std::string& path) { path_ = path; }
+    const std::string& databaseName() const { return path_; }
+    void setUserName(const std::string& v) { userName_ = v; }
+    void setPassword(const std::string& v) { password_ = v; }
+    void setLcCtype(const std::string& v) { lcCtype_ = v; }
+    const std::string& userName() const { return userName_; }
+    const std::string& lcCtype() const { return lcCtype_; }
+
+    // The transaction that statements use by default (TR_GERAL). When the
+    // connection is closed with it still active, it is committed first.
+    void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
+    Transaction* defaultTransaction() const { return defaultTransaction_; }
+
+    void open();
+    void close();
+    bool connected() const { return handle_ != 0; }
+
+    // Creates a new database file (page size 8192, dialect 3) and leaves it
+    // attached; used by the reference-database builder and the tests.
+    void create(int pageSize = 8192);
+    // Drops the attached database file.
+    void drop();
+
+    // Text conversion between this program (UTF-8) and the connection
+    // character set; only WIN1252/ISO8859_1 differ from UTF-8 here.
+    std::string toClient(const std::string& utf8) const;
+    std::string fromClient(const std::string& bytes) const;
+
+    unsigned int& handle() { return handle_; }
+
+    // Statements bound to this attachment; their server-side statements are
+    // released before it is detached.
+    void attach(Statement* s);
+    void detach(Statement* s);
+
+private:
+    void detachHandle() noexcept;
+
+    std::string buildDpb(bool forCreate, int pageSize) const;
+
+    std::string path_;
+    std::string userName_ = "SYSDBA";
+    std::string password_;
+    std::string lcCtype_ = "WIN1252";
+    Transaction* defaultTransaction_ = nullptr;
+    unsigned int handle_ = 0;
+    std::vector<Statement*> statements_;
+};
+
+}  // namespace quelvora::db

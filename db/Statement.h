@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/DateTime.h"
+
+namespace quelvora::db {
+
+class Database;
+class Transaction;
+
+// A statement object (QRY_GERAL, QRY_GERAL2, QRY_GERAL3): holds the text of
+// one statement, executes it or opens it as a query with a row cursor.
+// Parameters are named in the text with a leading colon (":NAME"). The text
+// is prepared when it is first executed or opened after a change of text.
+class Statement {
+public:
+    Statement(Database& db, Transaction& tr);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Changing the text closes an open query first.
+    void setSql(const std::string& text);
+    const std::string& sql() const { return text_; }
+
+    void setParamInteger(const std::string& name, std::int64_t value);
+    void setParamDateTime(const std::string& name, const DateTime& value);
+    void setParamString(const std::string& name, const std::string& value);
+    void setParamNull(const std::string& name);
+
+    // Runs a statement that returns no rows. Starts the transaction if none
+    // is active.
+    void execSql();
+    // Opens a query and positions on its first row. Starts the transaction
+    // if none is active.
+    void open();
+    void close() noexcept;
+    bool active() const { return open_; }
+
+    bool isEmpty() const;   // the result has no row
+    bool eof() const;       // the cursor has moved past the last row
+    void first();
+    void next();
+    // Fetches every remaining row so that recordCount() is exact.
+    void fetchAll();
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+
+    // Columns of the result, by position (names as the engine gives them,
+    // upper case, aliases included).
+    int fieldCount() const { return static_cast<int>(columnNames_.size()); }
+    const std::string& fieldName(int index) const { return columnNames_.at(static_cast<std::size_t>(index)); }
+
+    bool fieldIsNull(const std::string& name) const;
+    std::int64_t fieldAsInteger(const std::string& name) const;   // NULL reads as 0
+    std::string fieldAsString(const std::string& name) const;     // NULL reads as ""
+    DateTime fieldAsDateTime(const std::string& name) const;      // NULL reads as 1899-12-30
+
+    // Names of the parameters in order of appearance (a name used twice
+    // appears twice).
+    const std::vector<std::string>& paramNames() const { return paramNames_; }
+
+    // Releases the server-side statement so that no reference to the
+    // transaction or attachment remains (on disconnect).
+    void unprepare() noexcept;
+
+    struct Impl;
+
+private:
+    void prepare();
+    void bindParams();
+    bool fetchOne();
+    std::size_t fieldIndex(const std::string& name) const;
+    void requireRow(const std::string& name) const;
+
+    Database& db_;
+    Transaction& tr_;
+    std::string text_;
+    std::vector<std::string> paramNames_;
+    std::unique_ptr<Impl> impl_;
+    bool open_ = false;
+    bool exhausted_ = false;
+    std::size_t cursor_ = 0;
+
+    struct Value {
+        bool null = true;
+        std::int64_t integer = 0;
+        std::string text;
+        DateTime dateTime;
+        bool isDateTime = false;
+    };
+    std::vector<std::vector<Value>> rows_;
+    std::vector<std::string> columnNames_;
+};
+
+// Rewrites ":NAME" parameters outside quotes into "?" and returns the names in
+// order. Exposed for the tests.
+std::string rewriteNamedParams(const std::string& text, std::vector<std::string>& names);
+
+// SQL string literal: single quotes around, inner quotes doubled.
+std::string quotedStr(const std::string& text);
+
+}  // namespace quelvora::db

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelvora::db {
+
+class Database;
+class Statement;
+
+// The isolation and lock settings a transaction is started with.
+struct TransactionParams {
+    bool write = true;
+    bool readCommitted = true;
+    bool recVersion = true;
+    bool wait = false;
+};
+
+// Builds the transaction parameter block for the given settings.
+std::string buildTpb(const TransactionParams& params);
+
+// TR_GERAL: one transaction at a time on one Database. commit() ends it; the
+// next statement starts a new one with the same parameters (on demand).
+class Transaction {
+public:
+    explicit Transaction(Database& db, TransactionParams params = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void startTransaction();
+    void commit();
+    // Ends the transaction without keeping its work; used only where the
+    // engine must let go of it (closing after a failed commit).
+    void rollback() noexcept;
+    bool inTransaction() const { return handle_ != 0; }
+    // Starts the transaction unless one is active.
+    void ensureStarted();
+
+    Database& database() { return db_; }
+    const TransactionParams& params() const { return params_; }
+    unsigned int& handle() { return handle_; }
+
+    // Statements register themselves so that their cursors are closed when
+    // the transaction ends (Firebird closes them on commit anyway).
+    void attach(Statement* s);
+    void detach(Statement* s);
+
+private:
+    void closeCursors() noexcept;
+
+    Database& db_;
+    TransactionParams params_;
+    unsigned int handle_ = 0;
+    std::vector<Statement*> statements_;
+};
+
+}  // namespace quelvora::db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/session/Session.h"
+
+namespace quelvora {
+
+// btn_Remover_Estabelecimento_Zorvan: asks the code and confirmation itself,
+// once the database is open.
+void RemoveEstablishment(Session& session);
+// btn_Remover_Local_99, after its confirmation.
+void RemoveLocal99(Session& session);
+// btn_Remover_Usuario, after its confirmation; refuses codes below 1.
+void RemoveUser(Session& session, std::int32_t userCode);
+
+// The two scripts of the establishment removal, each statement through
+// RunCommand. Called by RemoveEstablishment inside its frame.
+void ReleaseEstablishmentReferences(Session& session, std::int32_t code);
+void DeleteEstablishmentData(Session& session, std::int32_t code);
+
+// Typed text that becomes a number. Both readers accept the same form and
+// nothing else: optional blanks (U+0020 only) around, an optional '+' or
+// '-', then one or more ASCII digits 0-9, the value within the signed 32-bit
+// range (leading zeros allowed, "-0" is 0). Empty text, other white space,
+// exponents, hexadecimal, inner blanks, any other character (full-width
+// digits included) and out-of-range values are refused. Callers write the
+// number back with std::to_string, so the typed text never reaches a
+// statement or a message ("007" is shown and sent as 7).
+std::optional<std::int32_t> ParseWholeNumber(const std::string& text);
+
+// The user button's conversion of the typed text to a signed 32-bit whole
+// number; throws OperationError when the text is not one.
+std::int32_t StrToInt(const std::string& text);
+
+// The establishment code from the input box's answer; no value when the
+// answer is not a whole number (a cancelled box gives the empty answer).
+std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer);
+
+// btn_Remover_UsuarioClick without the widgets: asks the code, converts it
+// with StrToInt (an error ends the handler before any confirmation), asks
+// UserRemovalConfirmText and on Yes runs RemoveUser.
+void AskAndRemoveUser(Session& session);
+std::string UserRemovalConfirmText(std::int32_t userCode);
+
+}  // namespace quelvora

@@ -1,0 +1,85 @@
+#include "support/TestDatabase.h"
+
+#include <atomic>
+#include <chrono>
+#include <random>
+
+namespace quelvora::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path_ = std::filesystem::temp_directory_path() /
+            ("quelvora-test-" + std::to_string(stamp) + "-" + std::to_string(rd()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void createDatabase(const std::string& path, const std::vector<std::string>& statements) {
+    db::Database database;
+    database.setDatabaseName(path);
+    database.setUserName("SYSDBA");
+    database.setPassword("masterkey");
+    database.create();
+    db::Transaction tr(database);
+    database.setDefaultTransaction(&tr);
+    {
+        db::Statement st(database, tr);
+        for (const std::string& sql : statements) {
+            st.setSql(sql);
+            st.execSql();
+            tr.commit();
+        }
+    }
+    database.close();
+}
+
+Probe::Probe(const std::string& path) : tr_(db_) {
+    db_.setDatabaseName(path);
+    db_.setUserName("SYSDBA");
+    db_.setPassword("masterkey");
+    db_.setDefaultTransaction(&tr_);
+    db_.open();
+}
+
+Probe::~Probe() {
+    try {
+        db_.close();
+    } catch (...) {
+    }
+}
+
+void Probe::exec(const std::string& sql) {
+    db::Statement st(db_, tr_);
+    st.setSql(sql);
+    st.execSql();
+    tr_.commit();
+}
+
+long long Probe::scalar(const std::string& sql) {
+    db::Statement st(db_, tr_);
+    st.setSql(sql);
+    st.open();
+    const long long v = st.eof() ? 0 : st.fieldAsInteger(st.fieldName(0));
+    st.close();
+    tr_.commit();
+    return v;
+}
+
+std::vector<std::string> Probe::column(const std::string& sql) {
+    db::Statement st(db_, tr_);
+    st.setSql(sql);
+    st.open();
+    std::vector<std::string> values;
+    for (; !st.eof(); st.next()) values.push_back(st.fieldAsString(st.fieldName(0)));
+    st.close();
+    tr_.commit();
+    return values;
+}
+
+}  // namespace quelvora::test
