@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "catalog/Catalog.h"
+
+using namespace quelvora;
+
+namespace {
+
+int countMarked(const CatalogTable& t) {
+    return static_cast<int>(std::count_if(t.records().begin(), t.records().end(),
+                                          [](const CatalogRecord& r) { return r.EXCLUIR == "S"; }));
+}
+
+// What the window does when ZORVAN is chosen.
+void chooseZorvan(CatalogTable& t) {
+    CatalogBuilder(t).BuildCatalog(DatabaseKind::Zorvan);
+    ApplyGroupMark(t, produtosGroup(), false);
+    ApplyGroupMark(t, tabelasGroup(), false);
+}
+
+TEST(Catalog, PdvListAsBuilt) {
+    CatalogTable t;
+    CatalogBuilder(t).BuildCatalog(DatabaseKind::Pdv);
+    ASSERT_EQ(t.recordCount(), 39);
+    EXPECT_EQ(countMarked(t), 39);
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(t.records()[static_cast<std::size_t>(i)].TABELA_ORDEM, i + 1);
+    EXPECT_EQ(t.records()[37].TABELA_NOME, "UGE_MOVEXCLUSAO");
+    EXPECT_EQ(t.current().TABELA_NOME, "PDV_SANGRIASUPRIMENTO") << "the last entry added is current";
+}
+
+TEST(Catalog, ZorvanListDefaultsAndStartUpMarks) {
+    CatalogTable t;
+    CatalogBuilder(t).BuildCatalog(DatabaseKind::Zorvan);
+    ASSERT_EQ(t.recordCount(), 117);
+    std::set<int> unmarked;
+    for (const auto& r : t.records())
+        if (r.EXCLUIR != "S") unmarked.insert(r.TABELA_ORDEM);
+    EXPECT_EQ(unmarked, (std::set<int>{13, 24, 47, 49, 55, 57, 58, 59, 60, 109, 112, 113, 114, 115, 116}));
+    EXPECT_EQ(t.records()[70].TABELA_NOME, "SCA_DESMEMBRAMENTO_ITEM_ENTRADA");
+    EXPECT_EQ(t.records()[70].TABELA_NOME.size(), 31u);
+
+    chooseZorvan(t);
+    EXPECT_EQ(countMarked(t), 51);
+    EXPECT_EQ(t.current().TABELA_ORDEM, 51);
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_OCORRENCIAS");
+}
+
+TEST(Catalog, NamesAndDescriptionsUniqueWithinEachListAndGroupsInTheZorvanList) {
+    for (auto list : {pdvCatalogList(), zorvanCatalogList()}) {
+        std::set<std::string_view> names, descriptions;
+        for (const auto& e : list) {
+            EXPECT_TRUE(names.insert(e.tableName).second) << e.tableName;
+            EXPECT_TRUE(descriptions.insert(e.description).second) << e.description;
+            EXPECT_LE(e.tableName.size(), 31u);
+        }
+    }
+    std::set<std::string_view> zorvan;
+    for (const auto& e : zorvanCatalogList()) zorvan.insert(e.tableName);
+    EXPECT_EQ(tabelasGroup().size(), 27u);
+    EXPECT_EQ(produtosGroup().size(), 34u);
+    for (auto group : {tabelasGroup(), produtosGroup()})
+        for (auto name : group) EXPECT_TRUE(zorvan.count(name)) << name;
+}
+
+TEST(Catalog, GroupBoxesAndSharedUnits) {
+    CatalogTable t;
+    chooseZorvan(t);
+    ApplyGroupMark(t, tabelasGroup(), true);
+    for (auto name : {"SCA_SENHA", "SCA_FUNCIONARIO", "SCA_MD5_ECF"}) {
+        ASSERT_TRUE(t.locate(name));
+        EXPECT_EQ(t.current().EXCLUIR, "S") << name;
+    }
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_MD5_ECF");
+    ApplyGroupMark(t, produtosGroup(), false);  // clicked last: SCA_UNIDADE follows it
+    ASSERT_TRUE(t.locate("SCA_UNIDADE"));
+    EXPECT_EQ(t.current().EXCLUIR, "N");
+    ApplyGroupMark(t, produtosGroup(), true);
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_UNIDADE_XML");
+}
+
+TEST(Catalog, ToggleAndLookupRules) {
+    CatalogTable t;
+    t.assign({{1, "SCA_A", "A", "S"}, {2, "SCA_B", "B", "s"}, {3, "SCA_C", "C", ""}});
+    EXPECT_TRUE(IsTableMarked(t, "sca_a"));
+    EXPECT_FALSE(IsTableMarked(t, "SCA_B")) << "only a capital S counts";
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_B");
+    EXPECT_FALSE(IsTableMarked(t, "SCA_"));  // whole value, not a prefix
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_A") << "not found: cursor stays on the first row";
+
+    t.setRecNo(2);
+    ToggleCurrentMark(t);
+    EXPECT_EQ(t.current().EXCLUIR, "S");
+    ToggleCurrentMark(t);
+    EXPECT_EQ(t.current().EXCLUIR, "N");
+
+    SetTableMark(t, "NO_SUCH", "S");
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_C");
+    SetTableMark(t, "sca_b", "N");
+    EXPECT_EQ(t.current().TABELA_NOME, "SCA_B");
+    EXPECT_EQ(t.current().EXCLUIR, "N");
+}
+
+TEST(Catalog, KindSwitchRebuildsAndResetsMarks) {
+    CatalogTable t;
+    chooseZorvan(t);
+    t.setRecNo(0);
+    ToggleCurrentMark(t);
+    CatalogBuilder(t).BuildCatalog(DatabaseKind::Pdv);
+    EXPECT_EQ(t.recordCount(), 39);
+    chooseZorvan(t);
+    EXPECT_EQ(t.records()[0].EXCLUIR, "S");
+    EXPECT_EQ(countMarked(t), 51);
+}
+
+}  // namespace

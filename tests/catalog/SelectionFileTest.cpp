@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "catalog/Catalog.h"
+#include "catalog/SelectionFile.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+using quelvora::test::TempDir;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeAll(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+class SelectionFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
+        path = dir.file("Quelvora.CDS");
+    }
+    TempDir dir;
+    std::string path;
+    CatalogTable catalog;
+};
+
+TEST_F(SelectionFileTest, SaveAndLoadRestoresEverything) {
+    catalog.setRecNo(4);
+    ToggleCurrentMark(catalog);
+    std::vector<CatalogRecord> saved = catalog.records();
+    saved[7].EXCLUIR = "s";  // odd marks survive too
+    saved[8].EXCLUIR = "";
+    catalog.assign(saved);
+    EXPECT_EQ(saveSelection(path, catalog), "O arquivo foi salvo com sucesso.");
+
+    CatalogTable other;
+    CatalogBuilder(other).BuildCatalog(DatabaseKind::Zorvan);
+    EXPECT_EQ(loadSelection(path, other), "");
+    EXPECT_EQ(other.records(), saved);
+}
+
+TEST_F(SelectionFileTest, LoadReplacesNamesAndDescriptionsWhenCountsMatch) {
+    std::vector<CatalogRecord> records = catalog.records();
+    records[0].DESCRICAO = "Outra descrição";
+    saveSelectionFile(path, records);
+    EXPECT_EQ(loadSelection(path, catalog), "");
+    EXPECT_EQ(catalog.records()[0].DESCRICAO, "Outra descrição");
+}
+
+TEST_F(SelectionFileTest, CountMismatchAndMissingFileLeaveTheCatalog) {
+    CatalogTable pdv;
+    CatalogBuilder(pdv).BuildCatalog(DatabaseKind::Pdv);
+    saveSelection(path, pdv);
+    const auto before = catalog.records();
+    EXPECT_EQ(loadSelection(path, catalog), "O Arquivo selecionado está diferente das tabelas configuradas!");
+    EXPECT_EQ(loadSelection(dir.file("none.CDS"), catalog), "Arquivo não encontrado!");
+    EXPECT_EQ(catalog.records(), before);
+}
+
+TEST_F(SelectionFileTest, WriteFailureNamesTheReason) {
+    const std::string msg = saveSelection(dir.file("no/folder/Quelvora.CDS"), catalog);
+    EXPECT_EQ(msg.rfind("Falha na gravação do arquivo:\r\n", 0), 0u);
+    EXPECT_GT(msg.size(), std::string("Falha na gravação do arquivo:\r\n").size());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+}
+
+TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
+    saveSelection(path, catalog);
+    const std::string good = readAll(path);
+
+    std::vector<CatalogRecord> longName = catalog.records();
+    longName[3].TABELA_NOME = std::string(32, 'X');
+    saveSelectionFile(dir.file("long.CDS"), longName);
+    std::vector<CatalogRecord> longMark = catalog.records();
+    longMark[3].EXCLUIR = "SS";
+    saveSelectionFile(dir.file("mark.CDS"), longMark);
+
+    struct Case {
+        const char* what;
+        std::string data;
+    };
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
+    std::string badVersion = good;
+    badVersion[8] = 9;
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"truncated header", good.substr(0, 10)},
+        {"truncated records", good.substr(0, good.size() / 2)},
+        {"no checksum", good.substr(0, good.size() - 4)},
+        {"one byte flipped", flipped},
+        {"other version", badVersion},
+        {"foreign file", "PK\x03\x04 this is a zip file, not ours"},
+        {"text", "TABELA_ORDEM;TABELA_NOME\n1;SCA_X\n"},
+        {"trailing garbage", good + "xx"},
+        {"name over 31", readAll(dir.file("long.CDS"))},
+        {"mark over 1", readAll(dir.file("mark.CDS"))},
+    };
+    const auto before = catalog.records();
+    for (const Case& c : cases) {
+        writeAll(path, c.data);
+        const std::string msg = loadSelection(path, catalog);
+        EXPECT_EQ(msg.rfind("Falha na abertura do arquivo:\r\n", 0), 0u) << c.what << ": " << msg;
+        EXPECT_GT(msg.size(), std::string("Falha na abertura do arquivo:\r\n").size()) << c.what;
+        EXPECT_EQ(catalog.records(), before) << c.what;
+    }
+    // A folder in the file's place.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(loadSelection(path, catalog).rfind("Falha na abertura do arquivo:\r\n", 0), 0u);
+}
+
+}  // namespace

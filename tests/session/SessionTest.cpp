@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/session/Session.h"
+#include "support/ScriptedHost.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+using quelvora::test::Probe;
+using quelvora::test::ScriptedHost;
+using quelvora::test::TempDir;
+
+namespace {
+
+constexpr FrameControl kOrder[] = {
+    FrameControl::btnIniciar,          FrameControl::btnFechar,   FrameControl::btn_Remover_Estabelecimento_Zorvan,
+    FrameControl::btn_Remover_Local_99, FrameControl::btn_Remover_Usuario, FrameControl::dbg_Tabelas,
+    FrameControl::mmo_Log,             FrameControl::rg_Banco,    FrameControl::gbx_Caminho,
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.file("s.fdb");
+        test::createDatabase(path, {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)",
+                                    "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, T_ID INTEGER REFERENCES T(ID))",
+                                    "INSERT INTO T VALUES (1)", "INSERT INTO C VALUES (1, 1)"});
+        host.path = path;
+    }
+    TempDir dir;
+    std::string path;
+    ScriptedHost host;
+    Settings settings;
+    Session session{host, settings};
+};
+
+TEST_F(SessionTest, WrongPathGivesOnlyTheConnectionEntryAndEnablesAgain) {
+    struct Case {
+        DatabaseKind kind;
+        ConnectFailureText text;
+        const char* prefix;
+    };
+    for (const Case& c : {Case{DatabaseKind::Zorvan, ConnectFailureText::Removals, texts::kConnectFailureRemovals},
+                          Case{DatabaseKind::Pdv, ConnectFailureText::Clearing, texts::kConnectFailureClearing}}) {
+        ScriptedHost h;
+        h.path = dir.file("nowhere/none.fdb");
+        h.kind = c.kind;
+        h.log.push_back("old entry");
+        Session s(h, settings);
+        bool bodyRan = false;
+        EXPECT_FALSE(s.runInFrame(c.text, [&] { bodyRan = true; }));
+        EXPECT_FALSE(bodyRan);
+        ASSERT_EQ(h.log.size(), 1u);
+        EXPECT_EQ(h.log[0].rfind(c.prefix, 0), 0u) << h.log[0];
+        EXPECT_GT(h.log[0].size(), std::string(c.prefix).size()) << "the client's message follows";
+        EXPECT_EQ(h.lastStatus(), "Fim de Processamento...");
+        EXPECT_FALSE(h.busy);
+        EXPECT_TRUE(h.confirmTexts.empty());
+        EXPECT_FALSE(s.DB_GERAL.connected());
+        // Disabled in order, then enabled in order; the two ZORVAN-only buttons stay off for PDV.
+        ASSERT_EQ(h.controlChanges.size(), 18u);
+        for (std::size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(h.controlChanges[i], std::make_pair(kOrder[i], false));
+            const bool zorvanOnly = kOrder[i] == FrameControl::btn_Remover_Estabelecimento_Zorvan ||
+                                    kOrder[i] == FrameControl::btn_Remover_Local_99;
+            EXPECT_EQ(h.controlChanges[9 + i],
+                      std::make_pair(kOrder[i], !(zorvanOnly && c.kind == DatabaseKind::Pdv)));
+        }
+    }
+    EXPECT_NE(std::string(texts::kConnectFailureClearing).find("tentativa"), std::string::npos);
+    EXPECT_NE(std::string(texts::kConnectFailureRemovals).find("Tentativa"), std::string::npos);
+}
+
+TEST_F(SessionTest, RunCommandCommitsEachStatementAndLogsFailures) {
+    session.runInFrame(ConnectFailureText::Removals, [&] {
+        session.RunCommand("DELETE FROM T");  // refused: C still points at it
+        session.RunCommand("DELETE FROM C");
+        session.RunCommand("DELETE FROM T");
+        EXPECT_FALSE(session.TR_GERAL.inTransaction());
+    });
+    ASSERT_EQ(host.log.size(), 1u);
+    const std::string& entry = host.log[0];
+    EXPECT_EQ(entry.rfind("Falha na execução do Comando:\r\nDELETE FROM T\r\n", 0), 0u) << entry;
+    EXPECT_NE(entry.find("FOREIGN KEY"), std::string::npos) << entry;
+    EXPECT_EQ(host.statusTexts.front(), "Executando Comando : DELETE FROM T");
+    EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
+    EXPECT_EQ(host.refreshCount, 3);
+    Probe probe(path);
+    EXPECT_EQ(probe.count("T"), 0);
+    EXPECT_EQ(probe.count("C"), 0);
+}
+
+TEST_F(SessionTest, NoCommitRunnerLeavesWorkToTheClosingCommit) {
+    session.runInFrame(ConnectFailureText::Clearing, [&] {
+        session.RunCommandNoCommit("DELETE FROM C");
+        EXPECT_TRUE(session.TR_GERAL.inTransaction());
+        Probe probe(path);
+        EXPECT_EQ(probe.count("C"), 1) << "not yet committed";
+    });
+    EXPECT_EQ(Probe(path).count("C"), 0) << "committed by the closing steps";
+}
+
+TEST_F(SessionTest, BodyErrorLeavesAfterClosingStepsWithWorkCommitted) {
+    EXPECT_THROW(session.runInFrame(ConnectFailureText::Removals,
+                                    [&] {
+                                        session.RunCommandNoCommit("DELETE FROM C");
+                                        throw OperationError("Operação Cancelada");
+                                    }),
+                 OperationError);
+    EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
+    EXPECT_TRUE(host.isEnabled(FrameControl::btnIniciar));
+    EXPECT_FALSE(session.DB_GERAL.connected());
+    EXPECT_FALSE(session.running());
+    EXPECT_EQ(Probe(path).count("C"), 0);
+}
+
+TEST_F(SessionTest, SecondOperationUsesTheCurrentPathAndStartsWithAnEmptyLog) {
+    TempDir other;
+    const std::string otherPath = other.file("o.fdb");
+    test::createDatabase(otherPath, {"CREATE TABLE T (ID INTEGER)", "INSERT INTO T VALUES (5)"});
+    session.runInFrame(ConnectFailureText::Removals, [&] { session.RunCommand("DELETE FROM NOPE"); });
+    EXPECT_EQ(host.log.size(), 1u);
+    host.path = otherPath;
+    session.runInFrame(ConnectFailureText::Removals, [&] { session.RunCommand("DELETE FROM T"); });
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(host.clearLogCount, 2);
+    EXPECT_EQ(Probe(otherPath).count("T"), 0);
+    EXPECT_EQ(Probe(path).count("T"), 1);
+}
+
+TEST(ErrorBox, AddsAFullStopUnlessTheMessageEndsInOneOrBelow) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    for (const Case& c : {
+             Case{"O estabelecimento informado não existe", "O estabelecimento informado não existe."},
+             Case{"Usuário genérico não encontrado no banco de dados.", "Usuário genérico não encontrado no banco de dados."},
+             Case{"Arquivo não encontrado!", "Arquivo não encontrado!"},  // '!' comes before '.'
+             Case{"valor (x)", "valor (x)"},
+             Case{"linha -", "linha -"},
+             Case{"fim/", "fim/."},                                       // '/' comes after '.'
+             Case{"código 12", "código 12."},
+             Case{"", "."},
+         }) {
+        EXPECT_EQ(errorBoxText(c.message), c.shown) << c.message;
+    }
+}
+
+}  // namespace
