@@ -1,0 +1,148 @@
+#include "removals/Removals.h"
+
+#include <string_view>
+
+#include "db/Statement.h"
+#include "removals/Scripts.h"
+
+namespace quelvora {
+namespace {
+
+constexpr const char* kInputCaption = "Exclusão de dados";
+constexpr const char* kEstablishmentPrompt =
+    "Informe o código do estabelecimento a ser excluído do banco de dados";
+constexpr const char* kUserPrompt = "Informe o código do usuário a ser excluído do banco de dados";
+constexpr const char* kNoSuchEstablishment = "O estabelecimento informado não existe";
+constexpr const char* kCancelled = "Operação Cancelada";
+constexpr const char* kNoLocal99 = "Não existem locais \"99\" registrados no banco de dados";
+constexpr const char* kLocal99Done =
+    "Antes de utilizar o sistema, acesse a instalação e defina que \"NÃO\" UTILIZA SALDO PARCIAL";
+constexpr const char* kUserCodeMissing = "O código do usuário deve ser informado";
+constexpr const char* kNoGenericUser = "Usuário genérico não encontrado no banco de dados.";
+
+// How much of a refused answer the conversion error quotes: enough to
+// recognise it, never the whole of a pasted page.
+constexpr std::size_t kQuotedCharacters = 32;
+
+std::string QuotedForMessage(const std::string& text) {
+    // Cut on a UTF-8 character boundary so the message stays valid text.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) == 0x80) continue;
+        if (characters == kQuotedCharacters) return text.substr(0, i) + "...";
+        ++characters;
+    }
+    return text;
+}
+
+// Opens QRY_GERAL on the text and tells whether it returned a row. The query
+// is left open on purpose: the next RunCommand closes it.
+bool QueryHasRow(Session& session, const std::string& sql) {
+    session.QRY_GERAL.close();
+    session.QRY_GERAL.setSql(sql);
+    session.QRY_GERAL.open();
+    return !session.QRY_GERAL.isEmpty();
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseWholeNumber(const std::string& text) {
+    std::string_view s(text);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    // Accumulate the magnitude in 64 bits and stop as soon as it passes
+    // 2^31, so any number of digits is safe.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > kLimit) return std::nullopt;
+    }
+    if (negative) return static_cast<std::int32_t>(-magnitude);
+    if (magnitude == kLimit) return std::nullopt;
+    return static_cast<std::int32_t>(magnitude);
+}
+
+std::int32_t StrToInt(const std::string& text) {
+    if (const auto value = ParseWholeNumber(text)) return *value;
+    throw OperationError("'" + QuotedForMessage(text) + "' não é um número inteiro válido");
+}
+
+std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer) {
+    return ParseWholeNumber(answer);
+}
+
+void ReleaseEstablishmentReferences(Session& session, std::int32_t code) {
+    for (const std::string& statement : ReleaseEstablishmentStatements(code)) session.RunCommand(statement);
+}
+
+void DeleteEstablishmentData(Session& session, std::int32_t code) {
+    for (const std::string& statement : DeleteEstablishmentStatements(code)) session.RunCommand(statement);
+}
+
+void RemoveEstablishment(Session& session) {
+    session.runInFrame(ConnectFailureText::Removals, [&session] {
+        OperationHost& host = session.host();
+        // Asked only now, with the database open.
+        const std::string answer = host.inputBox(kInputCaption, kEstablishmentPrompt, "");
+        // Not a whole number counts as no establishment, without a query.
+        const std::optional<std::int32_t> code = ReadEstablishmentCode(answer);
+        if (!code) throw OperationError(kNoSuchEstablishment);
+        const std::string codeText = std::to_string(*code);
+        if (!QueryHasRow(session, "SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = " + codeText))
+            throw OperationError(kNoSuchEstablishment);
+        if (!host.confirm("Confirma a exclusão do estabelecimento " + codeText +
+                          " e toda movimentação vinculada ?"))
+            throw OperationError(kCancelled);
+        ReleaseEstablishmentReferences(session, *code);
+        DeleteEstablishmentData(session, *code);
+    });
+}
+
+void RemoveLocal99(Session& session) {
+    std::string localCode;
+    session.runInFrame(
+        ConnectFailureText::Removals,
+        [&session, &localCode] {
+            const std::string local = db::quotedStr(localCode);
+            if (!QueryHasRow(session,
+                             "SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " + local))
+                throw OperationError(kNoLocal99);
+            for (const std::string& statement : Local99Statements(local)) session.RunCommand(statement);
+            // Shown whenever the script ran through, failures or not.
+            session.host().showMessage(kLocal99Done);
+        },
+        [&localCode] { localCode = "99"; });
+}
+
+void RemoveUser(Session& session, std::int32_t userCode) {
+    // Checked before the frame: nothing is disabled, cleared or connected.
+    if (userCode < 1) throw OperationError(kUserCodeMissing);
+    session.runInFrame(ConnectFailureText::Removals, [&session, userCode] {
+        if (!QueryHasRow(session, "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'"))
+            throw OperationError(kNoGenericUser);
+        // The first row returned; the query has no ordering.
+        const std::int64_t generic = session.QRY_GERAL.fieldAsInteger("SEN_CODIGO");
+        for (const std::string& statement : UserStatements(userCode, generic)) session.RunCommand(statement);
+    });
+}
+
+std::string UserRemovalConfirmText(std::int32_t userCode) {
+    return "Confirma a exclusão do usuário " + std::to_string(userCode) + " do banco de dados ?";
+}
+
+void AskAndRemoveUser(Session& session) {
+    OperationHost& host = session.host();
+    const std::int32_t userCode = StrToInt(host.inputBox(kInputCaption, kUserPrompt, ""));
+    if (host.confirm(UserRemovalConfirmText(userCode))) RemoveUser(session, userCode);
+}
+
+}  // namespace quelvora
