@@ -146,6 +146,9 @@ std::string Database::buildDpb(bool forCreate, int pageSize) const {
     if (forCreate) {
         addInt(dpb, isc_dpb_page_size, pageSize);
         addInt(dpb, isc_dpb_sql_dialect, 3);
+        // New files are the reference, demo and test databases: writes go
+        // through the OS cache, which makes building them several times faster.
+        addInt(dpb, isc_dpb_force_write, 0);
         if (!lcCtype_.empty()) addString(dpb, isc_dpb_set_db_charset, lcCtype_);
     }
     return dpb;

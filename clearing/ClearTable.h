@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/session/Session.h"
+#include "catalog/CatalogTable.h"
+
+namespace quelvora::clearing {
+
+// Empties one table: checks that it exists, counts its rows, deletes them (or
+// those the suffix selects), restarts the generator at 0 and commits. Every
+// outcome goes to the log, followed by the separator. The status text shows
+// the description of the catalog's current row. A blank generator or suffix
+// is left out.
+void ClearTable(Session& session, const CatalogTable& catalog, std::string_view table,
+                std::string_view generator, std::string_view suffix);
+
+// Restarts an existing generator at 0, without commit; a missing generator or
+// a failure becomes a log entry.
+void ResetGenerator(Session& session, std::string_view generator);
+
+// Empty once leading and trailing blanks and control characters are gone.
+bool isBlank(std::string_view text);
+
+// Texts of ClearTable and ResetGenerator.
+std::string clearStatusText(std::string_view description, std::string_view table, std::string_view generator);
+std::string tableExistsQuery(std::string_view table);
+std::string rowCountQuery(std::string_view table);
+std::string deleteAllStatement(std::string_view table, std::string_view suffix);
+std::string countLine(std::string_view table, std::int64_t rows);
+std::string generatorExistsQuery(std::string_view generator);
+std::string restartGeneratorStatement(std::string_view generator);
+
+}  // namespace quelvora::clearing
