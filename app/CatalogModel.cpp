@@ -1,0 +1,91 @@
+#include "app/CatalogModel.h"
+
+namespace quelvora {
+
+CatalogModel::CatalogModel(const CatalogTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), rows_(table.recordCount()) {}
+
+void CatalogModel::refresh() {
+    // The table tells of a change only after it happened, so a change in the
+    // number of records is a reset; everything else repaints in place.
+    if (table_.recordCount() != rows_) {
+        beginResetModel();
+        rows_ = table_.recordCount();
+        endResetModel();
+        return;
+    }
+    if (rows_ == 0) return;
+    emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
+    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+}
+
+bool CatalogModel::isMarked(int row) const {
+    return row >= 0 && row < table_.recordCount() &&
+           table_.records()[static_cast<std::size_t>(row)].EXCLUIR == "S";
+}
+
+int CatalogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int CatalogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant CatalogModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= table_.recordCount()) return {};
+    const CatalogRecord& record = table_.records()[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+            if (index.column() == ColumnId) return record.TABELA_ORDEM;
+            if (index.column() == ColumnTabela) return QString::fromStdString(record.DESCRICAO);
+            return {};
+        case Qt::TextAlignmentRole:
+            if (index.column() == ColumnId) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ToolTipRole:
+            return hint_.isEmpty() ? QVariant() : QVariant(hint_);
+        case Qt::AccessibleTextRole:
+            // The picture says only marked or not: any mark but "S" reads "N".
+            if (index.column() == ColumnLimpar)
+                return isMarked(index.row()) ? QStringLiteral("S") : QStringLiteral("N");
+            return {};
+        case Qt::AccessibleDescriptionRole:
+            if (index.column() == ColumnLimpar)
+                return isMarked(index.row()) ? QStringLiteral("Marcada para limpar")
+                                             : QStringLiteral("Não marcada para limpar");
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        // Row indicator: a pointer at the current record, nothing elsewhere.
+        if (role == Qt::DisplayRole) return section == table_.recNo() ? QStringLiteral("\u25B8") : QString();
+        if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        switch (section) {
+            case ColumnId:
+                return QStringLiteral("ID");
+            case ColumnTabela:
+                return QStringLiteral("Tabela");
+            case ColumnLimpar:
+                return QStringLiteral("Limpar");
+            default:
+                return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (section == ColumnId) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (section == ColumnLimpar) return QVariant(Qt::AlignCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+Qt::ItemFlags CatalogModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+}  // namespace quelvora

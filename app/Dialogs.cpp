@@ -1,0 +1,62 @@
+#include "app/Dialogs.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quelvora {
+
+QString toDisplayText(const QString& text) {
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+bool confirmBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirma"), toDisplayText(text),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    // Escape and the title-bar close answer No.
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                 const QString& defaultAnswer) {
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(toDisplayText(prompt));
+    dialog.setTextValue(defaultAnswer);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted) return defaultAnswer;
+    return dialog.textValue();
+}
+
+namespace {
+
+void okBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, QString::fromUtf8(kApplicationTitle), toDisplayText(text), QMessageBox::NoButton,
+                    parent);
+    // Database error texts may hold '<': never read them as rich text.
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+}  // namespace
+
+void messageBox(QWidget* parent, const QString& text) { okBox(parent, QMessageBox::NoIcon, text); }
+
+void errorBox(QWidget* parent, const QString& text) { okBox(parent, QMessageBox::Critical, text); }
+
+}  // namespace quelvora

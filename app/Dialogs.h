@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quelvora {
+
+// The title of the application: caption of the plain message boxes and of the
+// error box.
+inline constexpr const char* kApplicationTitle = "ZORVAN - Limpeza do Banco de Dados";
+
+// The system's texts break lines with CR LF; Qt's widgets want LF alone.
+QString toDisplayText(const QString& text);
+
+// Confirmation box "Confirma": question icon, "&Sim" (default) and "&Não".
+// True on "&Sim".
+bool confirmBox(QWidget* parent, const QString& text);
+
+// Input box with one edit line, "OK" and "Cancelar"; returns the typed text, or
+// the default answer when cancelled.
+QString inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                 const QString& defaultAnswer);
+
+// Plain message box captioned with the application title, "OK".
+void messageBox(QWidget* parent, const QString& text);
+
+// The application's error box: application title, error icon, "OK". The text
+// is shown as given; the caller adds the full stop.
+void errorBox(QWidget* parent, const QString& text);
+
+}  // namespace quelvora

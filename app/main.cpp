@@ -1,0 +1,52 @@
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/Dialogs.h"
+#include "app/session/Session.h"
+#include "app/session/Settings.h"
+#include "app/uQuelvora.h"
+
+namespace {
+
+// Without a display Qt aborts with a message about platform plugins that
+// tells the user nothing; say plainly what is missing instead.
+bool displayAvailable() {
+#if defined(_WIN32) || defined(__APPLE__)
+    return true;
+#else
+    auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!displayAvailable()) {
+        std::fputs(
+            "Quelvora: nenhuma tela gráfica disponível (DISPLAY e WAYLAND_DISPLAY não estão definidos).\n"
+            "Inicie o programa em uma sessão gráfica ou com xvfb-run.\n",
+            stderr);
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(quelvora::kApplicationTitle));
+
+    quelvora::Settings settings;
+    try {
+        settings = quelvora::loadSettings();
+    } catch (const std::exception& error) {
+        quelvora::errorBox(nullptr, QString::fromStdString(quelvora::errorBoxText(error.what())));
+        return 1;
+    }
+
+    quelvora::Tfrm_Quelvora frm_Quelvora(settings);
+    frm_Quelvora.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,556 @@
+#include "app/uQuelvora.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextEdit>
+#include <algorithm>
+#include <exception>
+
+#include "app/CatalogModel.h"
+#include "app/Dialogs.h"
+#include "app/MarkDelegate.h"
+#include "app/MarkPictures.h"
+#include "catalog/Catalog.h"
+#include "catalog/SelectionFile.h"
+#include "clearing/ClearingRun.h"
+#include "removals/Removals.h"
+
+namespace quelvora {
+
+namespace {
+
+const QSize kClientDesign(784, 562);
+
+QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
+QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The tool-tip colours stand in for the "info background" of the path box,
+// the grid and the log.
+void setInfoBackground(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    widget->setPalette(palette);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* caption, const char* hint) {
+    auto* button = new QPushButton(qs(caption), parent);
+    // Push buttons of this window never take the keyboard focus.
+    button->setFocusPolicy(Qt::NoFocus);
+    if (hint != nullptr) button->setToolTip(toDisplayText(qs(hint)));
+    return button;
+}
+
+// A widget where Space is typed as text rather than taken as a command.
+bool isTextEntry(const QWidget* widget) {
+    if (widget == nullptr) return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) return !edit->isReadOnly();
+    if (qobject_cast<const QAbstractSpinBox*>(widget) != nullptr) return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return false;
+}
+
+}  // namespace
+
+Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), session_(*this, settings_) {
+    imgExcluir = transparentPicture(excluirBitmap());
+    imgNaoExcluir = transparentPicture(naoExcluirBitmap());
+
+    setWindowTitle(QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    createControls();
+
+    // The outer minimum of 800 x 600 is the design client area plus a
+    // standard frame; Qt's minimum applies to the client area.
+    setMinimumSize(kClientDesign);
+    resize(kClientDesign);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+
+    CDS_TABELAS.setObserver([this] { catalogChanged(); });
+    // Key preview: the window sees every key before the focused control. The
+    // same application-wide filter also sees the grid's double-clicks.
+    qApp->installEventFilter(this);
+}
+
+Tfrm_Quelvora::~Tfrm_Quelvora() {
+    qApp->removeEventFilter(this);
+    CDS_TABELAS.setObserver({});
+    // The grid and its model read the catalog and the pictures, which are
+    // members and so die before QWidget deletes its children: go first.
+    delete dbg_Tabelas;
+    delete DS_TABELAS;
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void Tfrm_Quelvora::createControls() {
+    constexpr int L = AnchorLeft, T = AnchorTop, R = AnchorRight, B = AnchorBottom;
+
+    rg_Banco = new QGroupBox(QStringLiteral(" Banco de Dados "), this);
+    place(rg_Banco, {8, 8, 345, 41}, L | T, kClientDesign);
+    rg_BancoItems = new QButtonGroup(this);
+    const char* items[] = {"ZORVAN", "PDV"};
+    for (int i = 0; i < 2; ++i) {
+        auto* item = new QRadioButton(qs(items[i]), rg_Banco);
+        rg_BancoItems->addButton(item, i);
+        place(item, {8 + i * 168, 17, 160, 17}, L | T, {345, 41});
+    }
+    rg_BancoItem(0)->setChecked(true);
+
+    gbx_Caminho = new QGroupBox(QStringLiteral(" Caminho "), this);
+    place(gbx_Caminho, {360, 8, 418, 41}, L | T | R, kClientDesign);
+    edt_Caminho = new QLineEdit(gbx_Caminho);
+    edt_Caminho->setText(qs(settings_.zorvanPath));
+    edt_Caminho->setAccessibleName(QStringLiteral("Caminho do banco de dados"));
+    setInfoBackground(edt_Caminho);
+    place(edt_Caminho, {9, 14, 402, 21}, L | T | R, {418, 41});
+
+    const char* gridHint = "Dê um duplo-clique para alterar a marcação";
+    DS_TABELAS = new CatalogModel(CDS_TABELAS, this);
+    DS_TABELAS->setHint(qs(gridHint));
+    dbg_Tabelas = new QTableView(this);
+    dbg_Tabelas->setModel(DS_TABELAS);
+    dbg_Tabelas->setAccessibleName(QStringLiteral("Tabelas"));
+    dbg_Tabelas->setToolTip(qs(gridHint));
+    dbg_Tabelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbg_Tabelas->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbg_Tabelas->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbg_Tabelas->setShowGrid(true);
+    dbg_Tabelas->setWordWrap(false);
+    dbg_Tabelas->setTabKeyNavigation(false);
+    QHeaderView* titles = dbg_Tabelas->horizontalHeader();
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setStretchLastSection(false);
+    titles->setHighlightSections(false);
+    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnId, 31);
+    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnTabela, 234);
+    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnLimpar, 40);
+    QHeaderView* indicator = dbg_Tabelas->verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setMinimumSectionSize(16);
+    indicator->setDefaultSectionSize(18);
+    indicator->setFixedWidth(12);
+    indicator->setHighlightSections(false);
+    dbg_Tabelas->setItemDelegateForColumn(
+        CatalogModel::ColumnLimpar, new MarkDelegate(*DS_TABELAS, imgExcluir, imgNaoExcluir, dbg_Tabelas));
+    setInfoBackground(dbg_Tabelas);
+    connect(
+        dbg_Tabelas->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { currentRowChanged(current.isValid() ? current.row() : -1); });
+    place(dbg_Tabelas, {8, 56, 345, 397}, L | T | B, kClientDesign);
+
+    mmo_Log = new QPlainTextEdit(this);
+    mmo_Log->setReadOnly(true);
+    // Read-only, but still reachable and readable from the keyboard.
+    mmo_Log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    mmo_Log->setFocusPolicy(Qt::StrongFocus);
+    mmo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmo_Log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mmo_Log->setAccessibleName(QStringLiteral("Log de processamento"));
+    setInfoBackground(mmo_Log);
+    {
+        QPalette logPalette = mmo_Log->palette();
+        logPalette.setColor(QPalette::Text, Qt::black);
+        mmo_Log->setPalette(logPalette);
+    }
+    place(mmo_Log, {360, 48, 419, 321}, L | T | R | B, kClientDesign);
+
+    Label1 = new QLabel(QStringLiteral("Outras Operações:"), this);
+    {
+        QFont bold = font();
+        bold.setPixelSize(13);
+        bold.setBold(true);
+        Label1->setFont(bold);
+    }
+    // The label sizes itself to its caption, as an auto-sized label does, so
+    // a wider substitute for Tahoma does not cut it off.
+    place(Label1, {360, 374, std::max(122, Label1->sizeHint().width()), 16}, L | B, kClientDesign);
+
+    btn_Remover_Estabelecimento_Zorvan = makeButton(
+        this, "Remover um Estabelecimento específico do Banco de Dados do ZORVAN",
+        "Esta opção exclui toda a movimentação vinculada ao estabelecimento\r\ninformado, e em seguida "
+        "exclui o estabelecimento do sistema.\r\n\r\nEsta opção está em constante desenvolvimento.\r\n"
+        "Em alguns bancos podem ocorrer erros devido a tabelas ainda não tratadas.");
+    place(btn_Remover_Estabelecimento_Zorvan, {360, 392, 417, 31}, L | B, kClientDesign);
+    btn_Remover_Local_99 = makeButton(this, "Remover o local '99' (parcial) do Banco de Dados do ZORVAN",
+                                      "Esta opção elimina pedidos, trocas, devoluções, saldo em "
+                                      "estoque,\r\ncustos, e toda movimentação vinculada "
+                                      "ao local '99'.\r\n\r\no financeiro vinculado a movimentação do local "
+                                      "'99' também será excluída.\r\n\r\n"
+                                      "Ao final do processamento exclui os locais '99' de todos os "
+                                      "estabelecimentos.\r\n\r\nPode ser utilizado "
+                                      "por empresas que utilizavam o local '99', e que "
+                                      "decidiram\r\ncontinuar trabalhando em um novo banco sem "
+                                      "esta informação.");
+    place(btn_Remover_Local_99, {360, 422, 417, 31}, L | B, kClientDesign);
+    btn_Remover_Usuario = makeButton(this, "Remover usuário do Banco de dados do ZORVAN",
+                                     "Exclui o usuário informado, com os seus acessos e contas bancárias.\r\n"
+                                     "Os clientes do usuário passam para o usuário genérico.");
+    place(btn_Remover_Usuario, {360, 452, 417, 31}, L | B, kClientDesign);
+    btn_AbrirSelecao = makeButton(this, "Abrir a última seleção das tabelas",
+                                  "Carrega as marcações salvas pela última vez.");
+    place(btn_AbrirSelecao, {8, 452, 185, 31}, L | B, kClientDesign);
+    btn_SalvarSelecao = makeButton(this, "Salvar a seleção das tabelas",
+                                   "Salva as marcações atuais das tabelas para uso posterior.");
+    place(btn_SalvarSelecao, {192, 452, 161, 31}, L | B, kClientDesign);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setFrameShape(QFrame::HLine);
+    Bevel1->setFrameShadow(QFrame::Sunken);
+    place(Bevel1, {9, 495, 770, 2}, L | B, kClientDesign);
+
+    btnIniciar = makeButton(this, "Limpar tabelas selecionadas na lista",
+                            "Exclui os dados e inicializa o Generator das tabelas selecionadas.\r\n");
+    place(btnIniciar, {8, 502, 346, 33}, L | B, kClientDesign);
+
+    cb_Produtos = new QCheckBox(QStringLiteral(" Produtos"), this);
+    cb_Tabelas = new QCheckBox(QStringLiteral(" Tabelas"), this);
+    for (QCheckBox* box : {cb_Produtos, cb_Tabelas}) {
+        box->setChecked(true);
+        box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    }
+    place(cb_Produtos, {361, 512, 73, 17}, L | B, kClientDesign);
+    place(cb_Tabelas, {441, 512, 64, 17}, L | B, kClientDesign);
+
+    btnFechar = makeButton(this, "Fechar", nullptr);
+    place(btnFechar, {520, 502, 260, 33}, R | B, kClientDesign);
+
+    sbr_Msg = new QStatusBar(this);
+    sbr_Msg->setAccessibleName(QStringLiteral("Barra de status"));
+    sbr_MsgPanel = new QLabel(sbr_Msg);
+    sbr_MsgPanel->setTextFormat(Qt::PlainText);
+    sbr_MsgPanel->setAccessibleName(QStringLiteral("Mensagem de status"));
+    // A long statement must not widen the bar: the panel shows what fits.
+    sbr_MsgPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sbr_MsgPanel->setMinimumWidth(0);
+    sbr_Msg->addWidget(sbr_MsgPanel, 1);
+    place(sbr_Msg, {0, 543, 784, 19}, L | R | B, kClientDesign);
+
+    setTabOrder(mmo_Log, rg_BancoItem(0));
+    setTabOrder(rg_BancoItem(0), rg_BancoItem(1));
+    setTabOrder(rg_BancoItem(1), edt_Caminho);
+    setTabOrder(edt_Caminho, dbg_Tabelas);
+
+    connect(rg_BancoItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) rg_BancoClick();
+    });
+    connect(btnIniciar, &QPushButton::clicked, this, [this] { btnIniciarClick(); });
+    connect(btn_Remover_Estabelecimento_Zorvan, &QPushButton::clicked, this,
+            [this] { btn_Remover_Estabelecimento_ZorvanClick(); });
+    connect(btn_Remover_Local_99, &QPushButton::clicked, this, [this] { btn_Remover_Local_99Click(); });
+    connect(btn_Remover_Usuario, &QPushButton::clicked, this, [this] { btn_Remover_UsuarioClick(); });
+    connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
+    connect(btn_AbrirSelecao, &QPushButton::clicked, this, [this] { btn_AbrirSelecaoClick(); });
+    connect(btn_SalvarSelecao, &QPushButton::clicked, this, [this] { btn_SalvarSelecaoClick(); });
+    connect(cb_Produtos, &QCheckBox::clicked, this, [this] { cb_ProdutosClick(); });
+    connect(cb_Tabelas, &QCheckBox::clicked, this, [this] { cb_TabelasClick(); });
+}
+
+void Tfrm_Quelvora::place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign) {
+    widget->setGeometry(design);
+    anchored_.push_back({widget, design, parentDesign, anchors});
+}
+
+void Tfrm_Quelvora::applyAnchors() {
+    // Parents come before their children in anchored_, so a child sees its
+    // parent's new size.
+    for (const Anchored& a : anchored_) {
+        const QSize parentSize = a.widget->parentWidget()->size();
+        const int dx = parentSize.width() - a.parentDesign.width();
+        const int dy = parentSize.height() - a.parentDesign.height();
+        int left = a.design.left(), top = a.design.top();
+        int width = a.design.width(), height = a.design.height();
+        if (a.anchors & AnchorRight) {
+            if (a.anchors & AnchorLeft)
+                width += dx;
+            else
+                left += dx;
+        }
+        if (a.anchors & AnchorBottom) {
+            if (a.anchors & AnchorTop)
+                height += dy;
+            else
+                top += dy;
+        }
+        a.widget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    }
+}
+
+void Tfrm_Quelvora::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyAnchors();
+}
+
+QRadioButton* Tfrm_Quelvora::rg_BancoItem(int index) const {
+    return qobject_cast<QRadioButton*>(rg_BancoItems->button(index));
+}
+
+int Tfrm_Quelvora::rg_BancoItemIndex() const { return rg_BancoItems->checkedId(); }
+
+// ---------------------------------------------------------------------------
+// Catalog and grid
+
+void Tfrm_Quelvora::catalogChanged() {
+    DS_TABELAS->refresh();
+    const int row = CDS_TABELAS.recNo();
+    if (row < 0) return;
+    const QModelIndex current = dbg_Tabelas->currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    syncingCursor_ = true;
+    dbg_Tabelas->setCurrentIndex(DS_TABELAS->index(row, current.isValid() ? current.column() : 0));
+    syncingCursor_ = false;
+}
+
+void Tfrm_Quelvora::currentRowChanged(int row) {
+    if (syncingCursor_ || row < 0 || row == CDS_TABELAS.recNo()) return;
+    CDS_TABELAS.setRecNo(row);
+}
+
+// ---------------------------------------------------------------------------
+// Event handlers
+
+template <typename Body>
+void Tfrm_Quelvora::handle(Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        errorBox(this, qs(errorBoxText(error.what())));
+    }
+    // A close that arrived while an operation ran; the frame's closing steps
+    // (final commit, disconnect) are done by now.
+    if (closePending_ && !session_.running()) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void Tfrm_Quelvora::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void Tfrm_Quelvora::FormShow() {
+    handle([this] {
+        {
+            // Selecting the item here must not run rg_BancoClick a second time.
+            const QSignalBlocker blocker(rg_BancoItems);
+            rg_BancoItem(0)->setChecked(true);
+        }
+        rg_BancoClick();
+        edt_Caminho->setFocus();
+    });
+}
+
+void Tfrm_Quelvora::rg_BancoClick() {
+    handle([this] {
+        const bool zorvan = rg_BancoItemIndex() == 0;
+        edt_Caminho->setText(qs(zorvan ? settings_.zorvanPath : settings_.pdvPath));
+        cb_Produtos->setVisible(zorvan);
+        cb_Tabelas->setVisible(zorvan);
+        btn_Remover_Estabelecimento_Zorvan->setEnabled(zorvan);
+        btn_Remover_Local_99->setEnabled(zorvan);
+        CatalogBuilder(CDS_TABELAS).BuildCatalog(zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv);
+        if (zorvan) {
+            cb_Produtos->setChecked(false);
+            cb_ProdutosClick();
+            cb_Tabelas->setChecked(false);
+            cb_TabelasClick();
+        }
+    });
+}
+
+void Tfrm_Quelvora::cb_ProdutosClick() {
+    handle([this] { ApplyGroupMark(CDS_TABELAS, produtosGroup(), cb_Produtos->isChecked()); });
+}
+
+void Tfrm_Quelvora::cb_TabelasClick() {
+    handle([this] { ApplyGroupMark(CDS_TABELAS, tabelasGroup(), cb_Tabelas->isChecked()); });
+}
+
+void Tfrm_Quelvora::dbg_TabelasDblClick() {
+    handle([this] { ToggleCurrentMark(CDS_TABELAS); });
+}
+
+void Tfrm_Quelvora::FormKeyDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space) return;
+    // A blank typed into a text entry (the path box) is only text: it must
+    // not also change which tables get emptied.
+    if (isTextEntry(focusWidget())) return;
+    dbg_TabelasDblClick();
+}
+
+bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        // A key that the focused control ignores is sent on to its parents;
+        // take it only at its first delivery, to the focused control of this
+        // window (or the window itself when nothing has the focus).
+        QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
+        if (target == first && target->window() == this) FormKeyDown(static_cast<QKeyEvent*>(event));
+        return false;  // the key still reaches the control
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == dbg_Tabelas->viewport()) {
+        dbg_TabelasDblClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Tfrm_Quelvora::btnIniciarClick() {
+    handle([this] {
+        if (!confirm("Confirma a Limpeza do Banco de Dados ?")) return;
+        ClearSelectedTables(session_, CDS_TABELAS);
+    });
+}
+
+void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
+    handle([this] { RemoveEstablishment(session_); });
+}
+
+void Tfrm_Quelvora::btn_Remover_Local_99Click() {
+    handle([this] {
+        if (!confirm("Confirma a exclusão do local \"99\" e toda movimentação vinculada ?")) return;
+        RemoveLocal99(session_);
+    });
+}
+
+void Tfrm_Quelvora::btn_Remover_UsuarioClick() {
+    // Input box, conversion, confirmation, then the removal.
+    handle([this] { AskAndRemoveUser(session_); });
+}
+
+void Tfrm_Quelvora::btnFecharClick() {
+    handle([this] { close(); });
+}
+
+void Tfrm_Quelvora::btn_SalvarSelecaoClick() {
+    handle([this] { showMessage(saveSelection(settings_.selectionPath, CDS_TABELAS)); });
+}
+
+void Tfrm_Quelvora::btn_AbrirSelecaoClick() {
+    handle([this] {
+        const std::string message = loadSelection(settings_.selectionPath, CDS_TABELAS);
+        if (!message.empty()) showMessage(message);
+    });
+}
+
+void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
+    if (session_.running()) {
+        // Never tear the window down under a running operation: remember the
+        // close and carry it out when the operation's handler returns.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// RefreshWindow and the OperationHost
+
+void Tfrm_Quelvora::RefreshWindow() {
+    raise();
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void Tfrm_Quelvora::refreshWindow() { RefreshWindow(); }
+
+void Tfrm_Quelvora::processMessages() { QCoreApplication::processEvents(); }
+
+void Tfrm_Quelvora::setStatusText(const std::string& text) { sbr_MsgPanel->setText(qs(text)); }
+
+void Tfrm_Quelvora::clearLog() { mmo_Log->clear(); }
+
+void Tfrm_Quelvora::appendLog(const std::string& text) { mmo_Log->appendPlainText(toDisplayText(qs(text))); }
+
+void Tfrm_Quelvora::setControlEnabled(FrameControl control, bool enabled) {
+    QWidget* widget = nullptr;
+    switch (control) {
+        case FrameControl::btnIniciar:
+            widget = btnIniciar;
+            break;
+        case FrameControl::btnFechar:
+            widget = btnFechar;
+            break;
+        case FrameControl::btn_Remover_Estabelecimento_Zorvan:
+            widget = btn_Remover_Estabelecimento_Zorvan;
+            break;
+        case FrameControl::btn_Remover_Local_99:
+            widget = btn_Remover_Local_99;
+            break;
+        case FrameControl::btn_Remover_Usuario:
+            widget = btn_Remover_Usuario;
+            break;
+        case FrameControl::dbg_Tabelas:
+            widget = dbg_Tabelas;
+            break;
+        case FrameControl::mmo_Log:
+            widget = mmo_Log;
+            break;
+        case FrameControl::rg_Banco:
+            widget = rg_Banco;
+            break;
+        case FrameControl::gbx_Caminho:
+            widget = gbx_Caminho;  // takes edt_Caminho with it
+            break;
+    }
+    if (widget != nullptr) widget->setEnabled(enabled);
+}
+
+void Tfrm_Quelvora::setBusyCursor(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+std::string Tfrm_Quelvora::databasePath() { return edt_Caminho->text().toStdString(); }
+
+DatabaseKind Tfrm_Quelvora::databaseKind() {
+    return rg_BancoItemIndex() == 0 ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
+}
+
+bool Tfrm_Quelvora::confirm(const std::string& text) { return confirmBox(this, qs(text)); }
+
+std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::string& prompt,
+                                    const std::string& defaultAnswer) {
+    return quelvora::inputBox(this, qs(caption), qs(prompt), qs(defaultAnswer)).toStdString();
+}
+
+void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(text)); }
+
+}  // namespace quelvora

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <vector>
+
+#include "app/session/OperationHost.h"
+#include "app/session/Session.h"
+#include "app/session/Settings.h"
+#include "catalog/CatalogTable.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+
+namespace quelvora {
+
+class CatalogModel;
+
+// The main window: its controls, the catalog and the database session. It
+// starts the operations and shows what they report; the work itself lives in
+// the session, the catalog and the operations.
+class Tfrm_Quelvora : public QWidget, public OperationHost {
+    Q_OBJECT
+public:
+    explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr);
+    ~Tfrm_Quelvora() override;
+
+    // Controls, named as in the window's design.
+    QGroupBox* rg_Banco = nullptr;
+    QGroupBox* gbx_Caminho = nullptr;
+    QLineEdit* edt_Caminho = nullptr;
+    QTableView* dbg_Tabelas = nullptr;
+    QPlainTextEdit* mmo_Log = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* btn_Remover_Estabelecimento_Zorvan = nullptr;
+    QPushButton* btn_Remover_Local_99 = nullptr;
+    QPushButton* btn_Remover_Usuario = nullptr;
+    QPushButton* btn_AbrirSelecao = nullptr;
+    QPushButton* btn_SalvarSelecao = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QPushButton* btnIniciar = nullptr;
+    QCheckBox* cb_Produtos = nullptr;
+    QCheckBox* cb_Tabelas = nullptr;
+    QPushButton* btnFechar = nullptr;
+    QStatusBar* sbr_Msg = nullptr;
+    // The status bar's only panel, panel 0.
+    QLabel* sbr_MsgPanel = nullptr;
+    // The two mark pictures, already transparent.
+    QPixmap imgExcluir;
+    QPixmap imgNaoExcluir;
+
+    // rg_Banco's items: 0 "ZORVAN", 1 "PDV".
+    QRadioButton* rg_BancoItem(int index) const;
+    int rg_BancoItemIndex() const;
+
+    CatalogTable& catalog() { return CDS_TABELAS; }
+    CatalogModel& catalogModel() { return *DS_TABELAS; }
+    Session& session() { return session_; }
+
+    // Event handlers.
+    void FormShow();
+    void FormKeyDown(QKeyEvent* event);
+    void rg_BancoClick();
+    void btnIniciarClick();
+    void btn_Remover_Estabelecimento_ZorvanClick();
+    void btn_Remover_Local_99Click();
+    void btn_Remover_UsuarioClick();
+    void btnFecharClick();
+    void btn_AbrirSelecaoClick();
+    void btn_SalvarSelecaoClick();
+    void cb_ProdutosClick();
+    void cb_TabelasClick();
+    void dbg_TabelasDblClick();
+
+    void RefreshWindow();
+
+    // OperationHost.
+    void setStatusText(const std::string& text) override;
+    void clearLog() override;
+    void appendLog(const std::string& text) override;
+    void refreshWindow() override;
+    void processMessages() override;
+    void setControlEnabled(FrameControl control, bool enabled) override;
+    void setBusyCursor(bool busy) override;
+    std::string databasePath() override;
+    DatabaseKind databaseKind() override;
+    bool confirm(const std::string& text) override;
+    std::string inputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultAnswer) override;
+    void showMessage(const std::string& text) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
+    struct Anchored {
+        QWidget* widget;
+        QRect design;        // in the parent's client area at design size
+        QSize parentDesign;  // the parent's client size at design time
+        int anchors;
+    };
+
+    void createControls();
+    void place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign);
+    void applyAnchors();
+    void catalogChanged();
+    void currentRowChanged(int row);
+    // Runs a handler's body: an error that leaves it goes to the error box;
+    // a close asked for during an operation is carried out once it is over.
+    template <typename Body>
+    void handle(Body&& body);
+
+    Settings settings_;
+    Session session_;
+    CatalogTable CDS_TABELAS;
+    CatalogModel* DS_TABELAS = nullptr;
+    QButtonGroup* rg_BancoItems = nullptr;
+    std::vector<Anchored> anchored_;
+    bool shown_ = false;
+    bool busy_ = false;
+    bool closePending_ = false;
+    bool syncingCursor_ = false;
+};
+
+}  // namespace quelvora
