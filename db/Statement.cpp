@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -69,11 +70,25 @@ struct Statement::Impl {
         std::int64_t integer = 0;
         std::string text;
         ISC_TIMESTAMP stamp{};
+        DateTime dateTime;
     };
     std::vector<std::pair<std::string, Param>> params;  // by name
     std::vector<Param> bound;                            // by position, kept alive during execute
     std::vector<short> inNulls;
 };
+
+namespace {
+TraceHook& traceHook() {
+    static TraceHook hook;
+    return hook;
+}
+}  // namespace
+
+void setTraceHook(TraceHook hook) { traceHook() = std::move(hook); }
+bool tracing() { return static_cast<bool>(traceHook()); }
+void trace(TraceKind kind, const std::string& sql) {
+    if (traceHook()) traceHook()(kind, sql);
+}
 
 std::string quotedStr(const std::string& text) {
     std::string out = "'";
@@ -236,6 +251,7 @@ void Statement::setParamInteger(const std::string& name, std::int64_t value) {
 void Statement::setParamDateTime(const std::string& name, const DateTime& value) {
     auto& p = paramSlot(impl_->params, name);
     p.kind = Impl::Param::Stamp;
+    p.dateTime = value;
     std::tm t{};
     t.tm_year = value.year - 1900;
     t.tm_mon = value.month - 1;
@@ -301,6 +317,40 @@ void Statement::bindParams() {
     }
 }
 
+std::string Statement::tracedText() const {
+    std::vector<std::string> names;
+    const std::string marked = rewriteNamedParams(text_, names);
+    std::string out;
+    std::size_t next = 0;
+    char quote = 0;
+    for (char c : marked) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?' && next < names.size()) {
+            std::string literal = "NULL";
+            for (const auto& [name, p] : impl_->params) {
+                if (name != names[next]) continue;
+                if (p.kind == Impl::Param::Integer) literal = std::to_string(p.integer);
+                else if (p.kind == Impl::Param::Text) literal = quotedStr(p.text);
+                else if (p.kind == Impl::Param::Stamp) {
+                    char buffer[48];
+                    std::snprintf(buffer, sizeof buffer, "'%04d-%02d-%02d %02d:%02d:%02d.%04d'", p.dateTime.year,
+                                  p.dateTime.month, p.dateTime.day, p.dateTime.hour, p.dateTime.minute,
+                                  p.dateTime.second, p.dateTime.fraction);
+                    literal = buffer;
+                }
+            }
+            ++next;
+            out += literal;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 void Statement::execSql() {
     close();
     tr_.ensureStarted();
@@ -308,6 +358,7 @@ void Statement::execSql() {
     bindParams();
     ISC_STATUS_ARRAY status{};
     isc_tr_handle trh = tr_.handle();
+    if (tracing()) trace(TraceKind::Execute, tracedText());
     isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
     detail::check(status);
     if (impl_->isSelect) {
@@ -323,6 +374,7 @@ void Statement::open() {
     bindParams();
     ISC_STATUS_ARRAY status{};
     isc_tr_handle trh = tr_.handle();
+    if (tracing()) trace(TraceKind::Open, tracedText());
     isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
     detail::check(status);
     impl_->cursorOpen = impl_->isSelect;

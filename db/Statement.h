@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     // appears twice).
     const std::vector<std::string>& paramNames() const { return paramNames_; }
 
+    // Prepares the text without running it (checks names against the
+    // schema); execSql and open prepare on their own.
+    void prepare();
+
     // Releases the server-side statement so that no reference to the
     // transaction or attachment remains (on disconnect).
     void unprepare() noexcept;
@@ -70,7 +75,7 @@ public:
     struct Impl;
 
 private:
-    void prepare();
+    std::string tracedText() const;
     void bindParams();
     bool fetchOne();
     std::size_t fieldIndex(const std::string& name) const;
@@ -95,6 +100,15 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<std::string> columnNames_;
 };
+
+// Observes every statement executed or opened (its text with the named
+// parameters written as SQL literals) and every commit. Used by the
+// benchmark to replay a run's exact work elsewhere; unset in the program.
+enum class TraceKind { Execute, Open, Commit };
+using TraceHook = std::function<void(TraceKind kind, const std::string& sql)>;
+void setTraceHook(TraceHook hook);
+void trace(TraceKind kind, const std::string& sql);
+bool tracing();
 
 // Rewrites ":NAME" parameters outside quotes into "?" and returns the names in
 // order. Exposed for the tests.

@@ -58,6 +58,7 @@ void Transaction::commit() {
     closeCursors();
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_;
+    if (tracing()) trace(TraceKind::Commit, {});
     isc_commit_transaction(status, &h);
     detail::check(status);  // a failed commit leaves the transaction active
     handle_ = 0;

@@ -202,3 +202,26 @@ TEST(DbConnect, WrongPathFailsWithTheClientsMessage) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DbTest, TraceShowsStatementsWithLiteralsAndCommits) {
+    std::vector<std::string> events;
+    db::setTraceHook([&](db::TraceKind kind, const std::string& sql) {
+        events.push_back(kind == db::TraceKind::Commit ? "COMMIT" : sql);
+    });
+    db::Statement q(database, tr);
+    q.setSql("SELECT ID FROM T WHERE WHEN_AT = :D AND NAME = :N AND QTY = :Q AND ':X' = ':X'");
+    q.setParamDateTime("D", {2019, 5, 31, 10, 20, 30, 5});
+    q.setParamString("N", "o'k");
+    q.setParamInteger("Q", -4);
+    q.open();
+    tr.commit();
+    db::setTraceHook({});
+    q.setSql("SELECT 1 FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "SELECT ID FROM T WHERE WHEN_AT = '2019-05-31 10:20:30.0005' AND NAME = 'o''k' AND "
+                          "QTY = -4 AND ':X' = ':X'",
+                          "COMMIT"}));
+}
+}  // namespace
