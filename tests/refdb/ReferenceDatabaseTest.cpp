@@ -1,42 +1,52 @@
 // The reference databases admit the orders in which the clearing recipes and
-// the removal scripts send their statements, and refuse the wrong ones.
-//
-// statements/*.sql hold, one per line and in execution order, the statements
-// of the ZORVAN and PDV clearing runs with every recipe taken (a clear step
-// is its DELETE followed by its generator restart; the pruning and the
-// requisition scan appear as their queries and one delete each), and of the
-// establishment, location '99' and user removals ({code}, {user} and
-// {generic} are filled in here).
+// the removal scripts send their statements, refuse the wrong ones, and know
+// every table and column those statements name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "clearing/Recipes.h"
 #include "db/DbError.h"
+#include "db/Statement.h"
 #include "refdb/ReferenceDatabase.h"
 #include "refdb/SampleData.h"
 #include "refdb/Schema.h"
+#include "removals/Scripts.h"
 #include "support/TestDatabase.h"
 
 namespace quelvora::refdb {
 namespace {
 
-std::vector<std::string> readStatements(const std::string& file,
-                                        const std::map<std::string, std::string>& fill = {}) {
-    std::ifstream in(std::string(QUELVORA_REFDB_STATEMENTS) + "/" + file);
-    EXPECT_TRUE(in) << file;
-    std::vector<std::string> result;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        for (const auto& [placeholder, value] : fill) {
-            for (auto at = line.find(placeholder); at != std::string::npos; at = line.find(placeholder, at))
-                line.replace(at, placeholder.size(), value);
+// The statements of a clearing run with every recipe taken, in order: the
+// release statements as sent, and each clear step as its delete and its
+// generator restart. (The pruning and the requisition scan delete only
+// duplicates; the clearing tests run them for real.)
+std::vector<std::string> clearingOrder(DatabaseKind kind) {
+    std::vector<std::string> out;
+    for (const clearing::RecipeRow& row : clearing::recipesFor(kind)) {
+        switch (row.kind) {
+            case clearing::StepKind::C:
+                out.push_back("DELETE FROM " + std::string(row.table) +
+                              (row.end.empty() ? "" : "\r\n" + std::string(row.end)));
+                if (!row.columnOrGenerator.empty())
+                    out.push_back("ALTER SEQUENCE " + std::string(row.columnOrGenerator) + " RESTART WITH 0");
+                break;
+            case clearing::StepKind::N:
+            case clearing::StepKind::S:
+                break;
+            default:
+                out.push_back(clearing::releaseStatement(row));
         }
-        result.push_back(line);
     }
-    return result;
+    return out;
+}
+
+std::vector<std::string> establishmentRemoval(std::int32_t code) {
+    std::vector<std::string> out = ReleaseEstablishmentStatements(code);
+    for (std::string& s : DeleteEstablishmentStatements(code)) out.push_back(std::move(s));
+    return out;
 }
 
 // Runs each statement on its own, committed, as the runners do, and returns
@@ -165,7 +175,7 @@ TEST_F(ReferenceDatabaseTest, ForeignKeysRefuseDeletesInTheWrongOrder) {
 TEST_F(ReferenceDatabaseTest, WholeZorvanClearingRunsInRecipeOrder) {
     const std::string path = copyOf("zorvan.fdb");
     test::Probe probe(path);
-    const auto failures = runAll(probe, readStatements("zorvan_clearing.sql"));
+    const auto failures = runAll(probe, clearingOrder(DatabaseKind::Zorvan));
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_EQ(probe.count("SCA_ITEM"), 0);
     EXPECT_EQ(probe.count("SCA_HISTORICOALTERACAO"),
@@ -174,15 +184,15 @@ TEST_F(ReferenceDatabaseTest, WholeZorvanClearingRunsInRecipeOrder) {
 
 TEST_F(ReferenceDatabaseTest, WholePdvClearingRunsInRecipeOrder) {
     test::Probe probe(copyOf("pdv.fdb"));
-    const auto failures = runAll(probe, readStatements("pdv_clearing.sql"));
+    const auto failures = runAll(probe, clearingOrder(DatabaseKind::Pdv));
     EXPECT_TRUE(failures.empty()) << joined(failures);
     for (const TableSpec& table : pdvSchema().tables) EXPECT_EQ(probe.count(table.name), 0) << table.name;
 }
 
 TEST_F(ReferenceDatabaseTest, EstablishmentRemovalRunsInScriptOrder) {
     test::Probe probe(copyOf("zorvan.fdb"));
-    for (const char* code : {"2", "1"}) {
-        const auto failures = runAll(probe, readStatements("establishment_removal.sql", {{"{code}", code}}));
+    for (const std::int32_t code : {2, 1}) {
+        const auto failures = runAll(probe, establishmentRemoval(code));
         EXPECT_TRUE(failures.empty()) << "establishment " << code << ":\n" << joined(failures);
     }
     EXPECT_EQ(probe.count("SCA_EMPRESA"), kEstablishments - 2);
@@ -192,7 +202,7 @@ TEST_F(ReferenceDatabaseTest, EstablishmentRemovalRunsInScriptOrder) {
 
 TEST_F(ReferenceDatabaseTest, Local99RemovalRunsInScriptOrder) {
     test::Probe probe(copyOf("zorvan.fdb"));
-    const auto failures = runAll(probe, readStatements("local99_removal.sql"));
+    const auto failures = runAll(probe, Local99Statements("'99'"));
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'"), 0);
     EXPECT_EQ(probe.count("SCA_SAIDA"), 0);
@@ -200,10 +210,44 @@ TEST_F(ReferenceDatabaseTest, Local99RemovalRunsInScriptOrder) {
 
 TEST_F(ReferenceDatabaseTest, UserRemovalRunsInScriptOrder) {
     test::Probe probe(copyOf("zorvan.fdb"));
-    const auto failures = runAll(probe, readStatements("user_removal.sql", {{"{user}", "5"}, {"{generic}", "1"}}));
+    const auto failures = runAll(probe, UserStatements(5, 1));
     EXPECT_TRUE(failures.empty()) << joined(failures);
     EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_SENHA WHERE SEN_CODIGO = 5"), 0);
     EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_CLIENTE WHERE CLI_CODIGO_USUARIO = 5"), 0);
+}
+
+// Every statement the clearing runs and the removals can send is prepared on
+// the reference schema of its kind: an unknown table or column fails here, so
+// the schema and the scripts cannot drift apart.
+TEST_F(ReferenceDatabaseTest, SchemaKnowsEveryStatementTheOperationsSend) {
+    struct Kind {
+        DatabaseKind kind;
+        const char* file;
+        std::vector<std::string> statements;
+    };
+    std::vector<std::string> zorvan = clearing::allStatementTexts(DatabaseKind::Zorvan);
+    for (auto list : {establishmentRemoval(7), Local99Statements("'99'"), UserStatements(2147483647, 1)})
+        zorvan.insert(zorvan.end(), list.begin(), list.end());
+    zorvan.push_back("SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = 7");
+    zorvan.push_back("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'");
+    zorvan.push_back("SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'");
+    for (const Kind& k : {Kind{DatabaseKind::Zorvan, "zorvan.fdb", zorvan},
+                          Kind{DatabaseKind::Pdv, "pdv.fdb", clearing::allStatementTexts(DatabaseKind::Pdv)}}) {
+        test::Probe probe(folder_->file(k.file));
+        db::Statement statement(probe.database(), probe.transaction());
+        std::vector<std::string> unknown;
+        for (const std::string& sql : k.statements) {
+            try {
+                statement.setSql(sql);
+                statement.prepare();
+            } catch (const db::DbError& error) {
+                unknown.push_back(sql + "\n    " + error.what());
+            }
+        }
+        EXPECT_GT(k.statements.size(), 100u);
+        EXPECT_TRUE(unknown.empty()) << k.file << ":\n" << joined(unknown);
+        probe.transaction().rollback();
+    }
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ protected:
         options.seed = 5;
         options.rows = 1500;
         refdb::buildReferenceDatabase(templateDir_->file("KEYED.FDB"), DatabaseKind::Zorvan, options);
-        // The sample data points at the establishment's rows also from tables
-        // that no script row clears (stored files, purchase links, ...), so
-        // with its foreign keys some deletions are refused. Without them
-        // every statement succeeds and what a removal takes can be checked.
+        // A copy without foreign keys, for the test that adds an item row of
+        // another establishment on the removed one's cost centre: its
+        // net-cost history is reached by no script row, so with the keys the
+        // deletion of that item row would be refused.
         std::filesystem::copy_file(templateDir_->file("KEYED.FDB"), templateDir_->file("UNKEYED.FDB"));
         test::Probe probe(templateDir_->file("UNKEYED.FDB"));
         for (const std::string& tableAndKey :
@@ -130,7 +130,7 @@ long long ItemRows(test::Probe& probe, int item) {
 }
 
 TEST_F(ReferenceRemovalTest, EstablishmentGoesWithEverythingBoundToIt) {
-    UseTemplate("UNKEYED.FDB");
+    UseTemplate("KEYED.FDB");
     const auto formD = FormDRows();
     ASSERT_EQ(formD.size(), 81u);
     const std::set<std::string> onlyByEstablishment = TablesDeletedOnlyByEstablishment();
@@ -242,7 +242,7 @@ TEST_F(ReferenceRemovalTest, ItemRowOfAnotherEstablishmentOnItsCostCentreGoesToo
 }
 
 TEST_F(ReferenceRemovalTest, Local99GoesFromEveryEstablishmentInOnePass) {
-    UseTemplate("UNKEYED.FDB");
+    UseTemplate("KEYED.FDB");
     RemoveLocal99(session);
     EXPECT_TRUE(host.log.empty()) << JoinedLog(host);
     EXPECT_EQ(host.messages.size(), 1u);
