@@ -78,7 +78,11 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
 
     setWindowTitle(QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
-    QFont font(QStringLiteral("Tahoma"));
+    // Tahoma where it is installed; otherwise faces of similar width, so the
+    // captions fit the design's button sizes.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
     setFont(font);
     QPalette palette = this->palette();

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-liberation
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libgtest-dev googletest
   xvfb xauth
