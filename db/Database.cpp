@@ -1,7 +1,11 @@
 #include "db/Database.h"
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <mutex>
 
 #include "db/FbStatus.h"
 #include "db/Statement.h"
@@ -20,9 +24,21 @@ std::string statusText(const ISC_STATUS* status) {
         text += line;
     }
     if (text.empty()) text = "Erro desconhecido do cliente Firebird";
-    // The client's messages arrive in the connection character set at best;
-    // keep the log valid UTF-8 whatever they hold.
-    return win1252ToUtf8(text);
+    // File names in the messages come back as UTF-8; other text may be in the
+    // connection character set. Keep the log valid UTF-8 either way.
+    return isValidUtf8(text) ? text : win1252ToUtf8(text);
+}
+
+bool isValidUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
 }
 
 void throwStatus(const ISC_STATUS* status) {
@@ -139,8 +155,7 @@ std::string Database::buildDpb(bool forCreate, int pageSize) const {
     addString(dpb, isc_dpb_user_name, userName_);
     addString(dpb, isc_dpb_password, password_);
     if (!lcCtype_.empty()) addString(dpb, isc_dpb_lc_ctype, lcCtype_);
-    // The path is passed as UTF-8 whatever the process locale, so folders
-    // with accents open as typed.
+    // The path is UTF-8, as typed in the window.
     dpb += static_cast<char>(isc_dpb_utf8_filename);
     dpb += static_cast<char>(0);
     if (forCreate) {
@@ -154,8 +169,27 @@ std::string Database::buildDpb(bool forCreate, int pageSize) const {
     return dpb;
 }
 
+namespace {
+// The client turns a UTF-8 file name into the locale's character set before
+// it opens the file; in the plain C locale no accented path would open. A
+// program that has not chosen a UTF-8 locale gets one for LC_CTYPE, as Qt
+// does for the window.
+void ensureUtf8FileNames() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* codeset = nl_langinfo(CODESET);
+        if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+            if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
+            codeset = nl_langinfo(CODESET);
+            if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+        }
+    });
+}
+}  // namespace
+
 void Database::open() {
     if (connected()) return;
+    ensureUtf8FileNames();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(false, 0);
     isc_db_handle h = 0;
@@ -166,6 +200,7 @@ void Database::open() {
 
 void Database::create(int pageSize) {
     if (connected()) close();
+    ensureUtf8FileNames();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(true, pageSize);
     isc_db_handle h = 0;

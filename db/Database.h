@@ -13,7 +13,9 @@ class Transaction;
 
 // One attachment to a Firebird database (DB_GERAL). The path is anything the
 // client library accepts: a local file, opened by the embedded engine, or
-// host:path for a server. There is no login prompt: the parameters are sent as
+// host:path for a server. Paths are UTF-8; a process still in a non-UTF-8
+// locale has its LC_CTYPE switched to UTF-8 on the first open, because the
+// client converts file names through the locale. There is no login prompt: the parameters are sent as
 // they are.
 class Database {
 public:

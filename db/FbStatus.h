@@ -19,6 +19,7 @@ inline void check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) throwStatus(status);
 }
 
+bool isValidUtf8(const std::string& text);
 std::string win1252ToUtf8(const std::string& bytes);
 std::string utf8ToWin1252(const std::string& utf8);
 

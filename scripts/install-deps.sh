@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-liberation
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libgtest-dev googletest
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 missing=()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the suite
+# against the embedded engine and a Firebird server started for the run, and a
+# bounded fuzz run of the selection-file loader.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -7,5 +9,17 @@ cd "$root"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
+
+if settings="$(bash scripts/firebird-server.sh start)"; then
+  export QUELVORA_SERVER_SETTINGS="$settings"
+  trap 'bash scripts/firebird-server.sh stop' EXIT
+elif [[ "${CI:-}" == true ]]; then
+  echo "test.sh: the Firebird server did not start" >&2
+  exit 1
+else
+  echo "test.sh: no Firebird server; the server tests are skipped" >&2
+fi
+
+bash scripts/fuzz.sh 60
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"

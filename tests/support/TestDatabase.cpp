@@ -39,12 +39,16 @@ void createDatabase(const std::string& path, const std::vector<std::string>& sta
     database.close();
 }
 
-Probe::Probe(const std::string& path) : tr_(db_) {
+Probe::Probe(const std::string& path, const Settings& credentials, bool create) : tr_(db_) {
     db_.setDatabaseName(path);
-    db_.setUserName("SYSDBA");
-    db_.setPassword("masterkey");
+    db_.setUserName(credentials.userName);
+    db_.setPassword(credentials.password);
+    db_.setLcCtype(credentials.lcCtype);
     db_.setDefaultTransaction(&tr_);
-    db_.open();
+    if (create)
+        db_.create();
+    else
+        db_.open();
 }
 
 Probe::~Probe() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -30,10 +31,12 @@ private:
 // committed in order, and detaches.
 void createDatabase(const std::string& path, const std::vector<std::string>& statements = {});
 
-// A separate connection for checking and preparing data in tests (embedded).
+// A separate connection for checking and preparing data in tests: embedded
+// for a plain path, or through a server ("host/port:/path") with the given
+// credentials; create makes the database first.
 class Probe {
 public:
-    explicit Probe(const std::string& path);
+    explicit Probe(const std::string& path, const Settings& credentials = Settings{}, bool create = false);
     ~Probe();
     // Runs and commits one statement.
     void exec(const std::string& sql);

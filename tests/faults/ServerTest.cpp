@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "FaultSupport.h"
+#include "app/session/Session.h"
+#include "support/ScriptedHost.h"
+
+using namespace quelvora;
+using quelvora::test::ChildProcess;
+using quelvora::test::Probe;
+using quelvora::test::ScriptedHost;
+using quelvora::test::ServerDir;
+using quelvora::test::ServerSettings;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& needle) {
+    for (const std::string& t : texts)
+        if (t.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+// A loopback port nobody listens on: bound once by the kernel's choice, then
+// let go.
+int unusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto s = test::serverSettingsFromEnv();
+        if (!s)
+            GTEST_SKIP() << "no Firebird server: start one with scripts/firebird-server.sh and set "
+                            "QUELVORA_SERVER_SETTINGS to the settings file it prints";
+        server = *s;
+        path = server.remote(dir.file("servidor.fdb"));
+        Probe create(path, server.settings, true);
+        create.exec("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))");
+        for (int id = 1; id <= 5; ++id)
+            create.exec("INSERT INTO T VALUES (" + std::to_string(id) + ", 'linha " + std::to_string(id) +
+                        "')");
+        host.path = path;
+    }
+
+    std::vector<std::string> rows() {
+        Probe c(path, server.settings);
+        return c.column("SELECT ID || '=' || NOME FROM T ORDER BY ID");
+    }
+
+    ServerSettings server;
+    ServerDir dir;
+    std::string path;
+    ScriptedHost host;
+};
+
+TEST_F(ServerTest, RunsThroughTheServerWithTheSettingsPassword) {
+    Session session(host, server.settings);
+    EXPECT_TRUE(session.runInFrame(ConnectFailureText::Removals, [&] {
+        session.RunCommand("DELETE FROM T WHERE ID = 1");
+        session.RunCommandNoCommit("UPDATE T SET NOME = 'mudada' WHERE ID = 2");
+    }));
+    EXPECT_TRUE(host.log.empty()) << host.log.front();
+    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_FALSE(session.DB_GERAL.connected());
+    // The closing steps committed the pending update.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2=mudada", "3=linha 3", "4=linha 4", "5=linha 5"}));
+}
+
+TEST_F(ServerTest, WrongPasswordGivesTheClientMessageAndNeverThePassword) {
+    const std::string wrongPassword = "Errada-4821-Xq";
+    Settings wrong = server.settings;
+    wrong.password = wrongPassword;
+    std::string clientMessage;
+    try {
+        Probe c(path, wrong);
+        FAIL() << "the server accepted a wrong password";
+    } catch (const db::DbError& e) {
+        clientMessage = e.what();
+    }
+    ASSERT_FALSE(clientMessage.empty());
+
+    for (const auto& [text, prefix] :
+         {std::pair{ConnectFailureText::Removals, texts::kConnectFailureRemovals},
+          std::pair{ConnectFailureText::Clearing, texts::kConnectFailureClearing}}) {
+        ScriptedHost h;
+        h.path = path;
+        Session session(h, wrong);
+        bool bodyRan = false;
+        EXPECT_FALSE(session.runInFrame(text, [&] { bodyRan = true; }));
+        EXPECT_FALSE(bodyRan);
+        ASSERT_EQ(h.log.size(), 1u);
+        EXPECT_EQ(h.log[0], prefix + clientMessage);
+        EXPECT_EQ(h.lastStatus(), texts::kEndOfRun);
+        for (const std::string& secret : {wrongPassword, server.settings.password}) {
+            EXPECT_FALSE(anyContains(h.log, secret));
+            EXPECT_FALSE(anyContains(h.statusTexts, secret));
+        }
+    }
+    EXPECT_EQ(rows().size(), 5u);
+}
+
+TEST_F(ServerTest, ServerThatIsDownFailsQuickly) {
+    host.path = "localhost/" + std::to_string(unusedPort()) + ":" + dir.file("servidor.fdb");
+    Session session(host, server.settings);
+    const auto start = Clock::now();
+    EXPECT_FALSE(session.runInFrame(ConnectFailureText::Clearing, [] {}));
+    EXPECT_LT(secondsSince(start), 3.0);
+    ASSERT_EQ(host.log.size(), 1u);
+    const std::string prefix = texts::kConnectFailureClearing;
+    EXPECT_EQ(host.log[0].rfind(prefix, 0), 0u) << host.log[0];
+    EXPECT_GT(host.log[0].size(), prefix.size()) << "the client's message follows";
+    EXPECT_FALSE(anyContains(host.log, server.settings.password));
+    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+}
+
+// Another program holds uncommitted changes on rows 2 and 3: the statements
+// that meet them fail at once (nowait), the run goes on, and the held rows
+// survive.
+TEST_F(ServerTest, LockHeldByAnotherProcessFailsAtOnceAndTheRunGoesOn) {
+    ChildProcess holder({QUELVORA_LOCK_HOLDER, path, "UPDATE T SET NOME = 'presa' WHERE ID IN (2, 3)"},
+                        {"QUELVORA_SETTINGS=" + server.file});
+    ASSERT_EQ(holder.readLine(30000), "READY");
+
+    const std::vector<std::string> statements = {
+        "DELETE FROM T WHERE ID = 1",
+        "DELETE FROM T WHERE ID = 2",
+        "UPDATE T SET NOME = 'nossa' WHERE ID = 3",
+        "DELETE FROM T WHERE ID = 4",
+    };
+    Session session(host, server.settings);
+    const auto start = Clock::now();
+    EXPECT_TRUE(session.runInFrame(ConnectFailureText::Removals, [&] {
+        for (const std::string& s : statements) session.RunCommand(s);
+    }));
+    EXPECT_LT(secondsSince(start), 5.0) << "nowait: no statement waits for the other program";
+
+    ASSERT_EQ(host.log.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string head = texts::kStatementFailure + statements[i + 1] + "\r\n";
+        EXPECT_EQ(host.log[i].rfind(head, 0), 0u) << host.log[i];
+        EXPECT_NE(host.log[i].find("update conflicts with concurrent update"), std::string::npos)
+            << host.log[i];
+    }
+
+    holder.writeLine("end");
+    EXPECT_EQ(holder.readLine(30000), "DONE");
+    EXPECT_EQ(holder.wait(), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"2=linha 2", "3=linha 3", "5=linha 5"}));
+}
+
+}  // namespace
