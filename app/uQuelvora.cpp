@@ -485,7 +485,11 @@ void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
 
 void Tfrm_Quelvora::RefreshWindow() {
     raise();
-    repaint();
+    // Only the status text changed since the last statement: painting the
+    // status bar at once and letting the message handling paint whatever else
+    // changed (new log lines) shows the same as a whole-window repaint, at a
+    // fraction of its cost in runs of many small statements.
+    sbr_MsgPanel->repaint();
     QCoreApplication::processEvents();
 }
 

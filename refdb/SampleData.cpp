@@ -214,8 +214,9 @@ private:
         } else if (name == "PVE_ORIGEM_PEDIDO") {
             v.text = row % 2 == 0 ? "P" : "V";
         } else if (name == "SNF_SERIE") {
-            static const char* const series[] = {"1", "P", "2"};
-            v.text = series[row % 3];
+            // One series 'P': the location '99' removal picks it by a
+            // single-row sub-select.
+            v.text = row == 1 ? "P" : std::to_string(row + 1);
         } else if (name == "SEN_NOME") {
             v.text = row == 0 ? "GENERICO" : "USUARIO " + std::to_string(row + 1);
         } else if (name == "CPR_NOME_TABELA") {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/session/OperationHost.h"
+
+namespace quelvora::bench {
+
+// Dialog answers from a script: an unscripted confirmation answers No, an
+// unscripted input box is cancelled (it gives its default answer).
+struct ScriptedAnswers {
+    std::deque<bool> confirmAnswers;
+    std::deque<std::string> inputAnswers;
+
+    bool nextConfirm() {
+        if (confirmAnswers.empty()) return false;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
+    std::string nextInput(const std::string& defaultAnswer) {
+        if (inputAnswers.empty()) return defaultAnswer;
+        std::string answer = inputAnswers.front();
+        inputAnswers.pop_front();
+        return answer;
+    }
+};
+
+// The window's side of a run at the least cost: the status text is kept, log
+// entries are appended, refreshes are counted, dialogs are answered from a
+// script.
+class BenchHost : public OperationHost, public ScriptedAnswers {
+public:
+    std::string path;
+    DatabaseKind kind = DatabaseKind::Zorvan;
+
+    std::string status;
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+    long refreshCount = 0;
+    long processCount = 0;
+    // Called with every log entry, after it is appended.
+    std::function<void(const std::string&)> onLog;
+
+    void setStatusText(const std::string& text) override { status = text; }
+    void clearLog() override { log.clear(); }
+    void appendLog(const std::string& text) override {
+        log.push_back(text);
+        if (onLog) onLog(text);
+    }
+    void refreshWindow() override { ++refreshCount; }
+    void processMessages() override { ++processCount; }
+    void setControlEnabled(FrameControl, bool) override {}
+    void setBusyCursor(bool) override {}
+    std::string databasePath() override { return path; }
+    DatabaseKind databaseKind() override { return kind; }
+    bool confirm(const std::string&) override { return nextConfirm(); }
+    std::string inputBox(const std::string&, const std::string&, const std::string& defaultAnswer) override {
+        return nextInput(defaultAnswer);
+    }
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+}  // namespace quelvora::bench
