@@ -1,0 +1,509 @@
+// The real window under faults and bad input: a database short of tables and
+// columns, hostile answers to the two input boxes, and the controls a user
+// can still reach while a clearing run works through a generated database.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ModalAnswerer.h"
+#include "app/Dialogs.h"
+#include "app/session/Session.h"
+#include "app/uQuelvora.h"
+#include "catalog/Catalog.h"
+#include "clearing/Recipes.h"
+#include "db/Statement.h"
+#include "refdb/ReferenceDatabase.h"
+#include "removals/Removals.h"
+#include "removals/Scripts.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+using quelvora::test::ModalAnswerer;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The offscreen platform says what it cannot do (raise a window at every
+// RefreshWindow of a long run, size hints of each dialog); everything else
+// goes on to Qt Test.
+QtMessageHandler qtTestHandler = nullptr;
+void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support "))) return;
+    qtTestHandler(type, context, message);
+}
+
+const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
+const QString kStatementFailure = QStringLiteral("Falha na execução do Comando:");
+const QString kSeparator = QString(97, QLatin1Char('-'));
+
+QString conversionErrorText(const QString& answer) {
+    try {
+        StrToInt(answer.toStdString());
+    } catch (const std::exception& e) {
+        return qs(errorBoxText(e.what()));
+    }
+    return {};
+}
+
+// Every statement the program sends while it lives, commits left out.
+class StatementRecorder {
+public:
+    StatementRecorder() {
+        db::setTraceHook([this](db::TraceKind kind, const std::string& sql) {
+            if (kind != db::TraceKind::Commit) sent.push_back(sql);
+        });
+    }
+    ~StatementRecorder() { db::setTraceHook({}); }
+    StatementRecorder(const StatementRecorder&) = delete;
+    StatementRecorder& operator=(const StatementRecorder&) = delete;
+    std::vector<std::string> sent;
+};
+
+const std::vector<std::string> kUserSchema = {
+    "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
+    "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
+    "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
+    "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
+    "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
+    "CREATE TABLE SCA_CLIENTE (CLI_PK_CLIENTE INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO_USUARIO INTEGER)",
+    "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
+    "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
+    "INSERT INTO SCA_SENHA VALUES (5, 'ANA')",
+    "INSERT INTO SCA_CLIENTE VALUES (11, 5)",
+    "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
+};
+
+}  // namespace
+
+class WindowFaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    std::string selectionPath_;
+    std::string establishmentsPath_;
+    std::unique_ptr<Tfrm_Quelvora> w_;
+
+    QString log() const { return w_->mmo_Log->toPlainText(); }
+    QStringList logLines() const { return log().split(QLatin1Char('\n')); }
+    QString status() const { return w_->sbr_MsgPanel->text(); }
+    std::string markOf(std::string_view name) const {
+        for (const CatalogRecord& r : w_->catalog().records())
+            if (r.TABELA_NOME == name) return r.EXCLUIR;
+        return "<none>";
+    }
+    void markOnly(std::initializer_list<std::string_view> names) {
+        std::vector<std::string> all;
+        for (const CatalogRecord& r : w_->catalog().records()) all.push_back(r.TABELA_NOME);
+        for (const std::string& name : all) SetTableMark(w_->catalog(), name, "N");
+        for (std::string_view name : names) SetTableMark(w_->catalog(), name, "S");
+    }
+    bool allFrameControlsEnabled() const {
+        const std::vector<QWidget*> controls = {w_->btnIniciar,
+                                                w_->btnFechar,
+                                                w_->btn_Remover_Estabelecimento_Zorvan,
+                                                w_->btn_Remover_Local_99,
+                                                w_->btn_Remover_Usuario,
+                                                w_->dbg_Tabelas,
+                                                w_->mmo_Log,
+                                                w_->rg_Banco,
+                                                w_->edt_Caminho};
+        return std::all_of(controls.begin(), controls.end(), [](QWidget* c) { return c->isEnabled(); });
+    }
+    // Names of one group that the other group does not share.
+    static std::vector<std::string_view> onlyIn(std::span<const std::string_view> group,
+                                                std::span<const std::string_view> other) {
+        std::vector<std::string_view> out;
+        for (std::string_view name : group)
+            if (std::find(other.begin(), other.end(), name) == other.end()) out.push_back(name);
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
+        dir_ = std::make_unique<test::TempDir>();
+        selectionPath_ = dir_->file("Quelvora.CDS");
+        const std::string settingsPath = dir_->file("quelvora.conf");
+        std::ofstream(settingsPath) << "selection_path = " << selectionPath_ << "\n";
+        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
+        establishmentsPath_ = dir_->file("estabelecimentos.fdb");
+        test::createDatabase(
+            establishmentsPath_,
+            {"CREATE TABLE SCA_EMPRESA (EMP_CODIGO INTEGER NOT NULL PRIMARY KEY, "
+             "EMP_NOME VARCHAR(40))",
+             "INSERT INTO SCA_EMPRESA VALUES (1, 'Matriz')", "INSERT INTO SCA_EMPRESA VALUES (2, 'Filial')"});
+    }
+
+    void init() {
+        w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    void cleanup() {
+        w_.reset();
+        std::filesystem::remove(selectionPath_);
+    }
+
+    // A clearing run and the location '99' removal on a database short of
+    // tables and columns give their entries and end normally; the next
+    // operation, on another path, starts with an empty log and succeeds.
+    void lackingSchemaThenAnotherPath() {
+        Tfrm_Quelvora& w = *w_;
+        const std::string lacking = dir_->file("incompleto.fdb");
+        test::createDatabase(lacking,
+                             {
+                                 // Without LGE_CODIGO_LANCAMENTOCONTABIL.
+                                 "CREATE TABLE SCA_LANCAMENTOGERENCIAL (LGE_PK INTEGER NOT NULL PRIMARY KEY)",
+                                 "CREATE TABLE SCG_LANCAMENTOCONTABIL (ID INTEGER NOT NULL PRIMARY KEY)",
+                                 "INSERT INTO SCG_LANCAMENTOCONTABIL VALUES (1)",
+                                 "INSERT INTO SCG_LANCAMENTOCONTABIL VALUES (2)",
+                                 // Without LAR_PK_LOCALARMAZENAMENTO.
+                                 "CREATE TABLE SCA_LOCALARMAZENAMENTO (LAR_CODIGO VARCHAR(5))",
+                                 "INSERT INTO SCA_LOCALARMAZENAMENTO VALUES ('99')",
+                                 "INSERT INTO SCA_LOCALARMAZENAMENTO VALUES ('01')",
+                             });
+        w.edt_Caminho->setText(qs(lacking));
+        markOnly({"SCG_LANCAMENTOCONTABIL"});
+        ModalAnswerer answerer;
+
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        const std::string release = clearing::releaseStatement(clearing::recipesFor(DatabaseKind::Zorvan)[0]);
+        QStringList lines = logLines();
+        QVERIFY2(lines.size() > 9, qPrintable(log()));
+        QCOMPARE(lines[0], kStatementFailure);
+        QCOMPARE(lines[1], qs(release));
+        QCOMPARE(
+            lines.mid(lines.size() - 7),
+            (QStringList{QStringLiteral("Tabela SCG_LANCAMENTOCONTABILDETALHE Inexistente"), kSeparator,
+                         QStringLiteral("SCG_LANCAMENTOCONTABIL ( 2 )"),
+                         QStringLiteral("Generator GEN_LCO_PK_LANCAMENTOCONTABIL inexistente"), kSeparator,
+                         QStringLiteral("Tabela SCG_LOTECONTABIL Inexistente"), kSeparator}));
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(allFrameControlsEnabled());
+        QCOMPARE(test::Probe(lacking).count("SCG_LANCAMENTOCONTABIL"), 0LL);
+
+        answerer.answer(QStringLiteral("&Sim"));
+        answerer.answer(QStringLiteral("OK"));
+        w.btn_Remover_Local_99->click();
+        QCOMPARE(answerer.seen.back().text,
+                 QStringLiteral("Antes de utilizar o sistema, acesse a instalação e defina que \"NÃO\" "
+                                "UTILIZA SALDO PARCIAL"));
+        // Only the last row, which names nothing but LAR_CODIGO, finds what it
+        // needs; every other row has its entry, statement on its own line.
+        std::vector<std::string> expected = Local99Statements("'99'");
+        expected.pop_back();
+        std::vector<std::string> failed;
+        lines = logLines();
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == kStatementFailure) failed.push_back(lines[i + 1].toStdString());
+        QCOMPARE(failed, expected);
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(allFrameControlsEnabled());
+        QCOMPARE(test::Probe(lacking).column("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO"),
+                 std::vector<std::string>{"01"});
+
+        const std::string users = dir_->file("usuarios.fdb");
+        test::createDatabase(users, kUserSchema);
+        w.edt_Caminho->setText(qs(users));
+        answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btn_Remover_Usuario->click();
+        QVERIFY2(log().isEmpty(), qPrintable(log()));
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(allFrameControlsEnabled());
+        {
+            test::Probe probe(users);
+            QCOMPARE(probe.column("SELECT SEN_CODIGO FROM SCA_SENHA"), std::vector<std::string>{"1"});
+            QCOMPARE(probe.column("SELECT CLI_CODIGO_USUARIO FROM SCA_CLIENTE"),
+                     std::vector<std::string>{"1"});
+        }
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+    }
+
+    void establishmentAnswers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("inputButton");
+        QTest::addColumn<QString>("query");        // the one statement sent; empty: none
+        QTest::addColumn<QString>("confirmText");  // empty: no confirmation
+        QTest::addColumn<QString>("errorText");
+
+        const QString ok = QStringLiteral("OK");
+        const QString missing = QStringLiteral("O estabelecimento informado não existe.");
+        const auto query = [](const char* code) {
+            return QStringLiteral("SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = ") +
+                   QLatin1String(code);
+        };
+        QTest::newRow("empty") << "" << ok << ""
+                               << "" << missing;
+        QTest::newRow("cancelled") << "2"
+                                   << "Cancelar"
+                                   << ""
+                                   << "" << missing;
+        QTest::newRow("blanks") << "   " << ok << ""
+                                << "" << missing;
+        QTest::newRow("plus alone") << "+" << ok << ""
+                                    << "" << missing;
+        QTest::newRow("minus alone") << "-" << ok << ""
+                                     << "" << missing;
+        QTest::newRow("0") << "0" << ok << query("0") << "" << missing;
+        QTest::newRow("-0") << "-0" << ok << query("0") << "" << missing;
+        QTest::newRow("-7") << "-7" << ok << query("-7") << "" << missing;
+        QTest::newRow("007") << "007" << ok << query("7") << "" << missing;
+        QTest::newRow("int max") << "2147483647" << ok << query("2147483647") << "" << missing;
+        QTest::newRow("int max + 1") << "2147483648" << ok << ""
+                                     << "" << missing;
+        QTest::newRow("int min - 1") << "-2147483649" << ok << ""
+                                     << "" << missing;
+        QTest::newRow("twenty digits") << "99999999999999999999" << ok << ""
+                                       << "" << missing;
+        QTest::newRow("exponent") << "1e3" << ok << ""
+                                  << "" << missing;
+        QTest::newRow("hexadecimal") << "0x10" << ok << ""
+                                     << "" << missing;
+        QTest::newRow("trailing letter") << "12a" << ok << ""
+                                         << "" << missing;
+        QTest::newRow("full-width digits") << QString::fromUtf8("１２") << ok << ""
+                                           << "" << missing;
+        QTest::newRow("10000 digits") << QString(10000, QLatin1Char('1')) << ok << ""
+                                      << "" << missing;
+        QTest::newRow("10000 letters") << QString(10000, QLatin1Char('x')) << ok << ""
+                                       << "" << missing;
+        QTest::newRow("quotes and semicolons") << "1'; DELETE FROM SCA_EMPRESA; --" << ok << ""
+                                               << "" << missing;
+        // An existing code, typed with a sign, zeros and blanks, comes back as
+        // its number in the confirmation.
+        QTest::newRow("existing, refused") << " +001 " << ok << query("1")
+                                           << "Confirma a exclusão do estabelecimento 1 e toda movimentação "
+                                              "vinculada ?"
+                                           << "Operação Cancelada.";
+    }
+
+    // Whatever is typed, only a whole number written back in decimal digits
+    // reaches a statement; the database is never changed.
+    void establishmentAnswers() {
+        QFETCH(QString, typed);
+        QFETCH(QString, inputButton);
+        QFETCH(QString, query);
+        QFETCH(QString, confirmText);
+        QFETCH(QString, errorText);
+        Tfrm_Quelvora& w = *w_;
+        w.edt_Caminho->setText(qs(establishmentsPath_));
+
+        ModalAnswerer answerer;
+        answerer.answer(inputButton, typed);
+        if (!confirmText.isEmpty()) answerer.answer(QStringLiteral("&Não"));
+        answerer.answer(QStringLiteral("OK"));
+        std::vector<std::string> sent;
+        {
+            StatementRecorder recorder;
+            w.btn_Remover_Estabelecimento_Zorvan->click();
+            sent = recorder.sent;
+        }
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QCOMPARE(sent, query.isEmpty() ? std::vector<std::string>{}
+                                       : std::vector<std::string>{query.toStdString()});
+        QCOMPARE(answerer.seen.size(), std::size_t{confirmText.isEmpty() ? 2u : 3u});
+        if (!confirmText.isEmpty()) QCOMPARE(answerer.seen[1].text, confirmText);
+        const test::SeenDialog& error = answerer.seen.back();
+        QCOMPARE(error.title, QString::fromUtf8(kApplicationTitle));
+        QCOMPARE(error.icon, QMessageBox::Critical);
+        QCOMPARE(error.text, errorText);
+        QVERIFY(log().isEmpty());
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(allFrameControlsEnabled());
+        test::Probe probe(establishmentsPath_);
+        QCOMPARE(probe.column("SELECT EMP_CODIGO || ':' || EMP_NOME FROM SCA_EMPRESA ORDER BY 1"),
+                 (std::vector<std::string>{"1:Matriz", "2:Filial"}));
+    }
+
+    void userAnswers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("confirmText");  // empty: no confirmation
+        QTest::addColumn<QString>("confirmButton");
+        QTest::addColumn<QString>("errorText");  // empty: no error box
+
+        const auto confirmFor = [](const char* n) {
+            return QStringLiteral("Confirma a exclusão do usuário ") + QLatin1String(n) +
+                   QStringLiteral(" do banco de dados ?");
+        };
+        const QString yes = QStringLiteral("&Sim"), no = QStringLiteral("&Não");
+        const QString refused = QStringLiteral("O código do usuário deve ser informado.");
+        for (const QString& t :
+             {QString(), QStringLiteral("   "), QStringLiteral("+"), QStringLiteral("-"),
+              QStringLiteral("2147483648"), QStringLiteral("-2147483649"),
+              QStringLiteral("99999999999999999999"), QStringLiteral("1e3"), QStringLiteral("0x10"),
+              QStringLiteral("12a"), QString::fromUtf8("１２"), QString(10000, QLatin1Char('7')),
+              QStringLiteral("1'; DELETE FROM SCA_EMPRESA; --")})
+            QTest::newRow(qPrintable(t.left(24).isEmpty() ? QStringLiteral("empty") : t.left(24)))
+                << t << ""
+                << "" << conversionErrorText(t);
+        QTest::newRow("0") << "0" << confirmFor("0") << yes << refused;
+        QTest::newRow("-0") << "-0" << confirmFor("0") << yes << refused;
+        QTest::newRow("-5") << "-5" << confirmFor("-5") << yes << refused;
+        QTest::newRow("007, No") << "007" << confirmFor("7") << no << "";
+        QTest::newRow("+8 with blanks, No") << " +8 " << confirmFor("8") << no << "";
+        QTest::newRow("int max, No") << "2147483647" << confirmFor("2147483647") << no << "";
+    }
+
+    // The conversion error for what is not a whole number, the number written
+    // back in the confirmation for what is; no statement is ever sent.
+    void userAnswers() {
+        QFETCH(QString, typed);
+        QFETCH(QString, confirmText);
+        QFETCH(QString, confirmButton);
+        QFETCH(QString, errorText);
+        QVERIFY(!confirmText.isEmpty() || !errorText.isEmpty());
+        Tfrm_Quelvora& w = *w_;
+        const std::string users = dir_->file("usuarios-respostas.fdb");
+        if (!std::filesystem::exists(users)) test::createDatabase(users, kUserSchema);
+        w.edt_Caminho->setText(qs(users));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"), typed);
+        if (!confirmText.isEmpty()) answerer.answer(confirmButton);
+        if (!errorText.isEmpty()) answerer.answer(QStringLiteral("OK"));
+        std::vector<std::string> sent;
+        {
+            StatementRecorder recorder;
+            w.btn_Remover_Usuario->click();
+            sent = recorder.sent;
+        }
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QVERIFY(sent.empty());
+        std::size_t next = 1;
+        if (!confirmText.isEmpty()) QCOMPARE(answerer.seen.at(next++).text, confirmText);
+        QCOMPARE(answerer.seen.size(), next + (errorText.isEmpty() ? 0 : 1));
+        if (!errorText.isEmpty()) {
+            QCOMPARE(answerer.seen.back().icon, QMessageBox::Critical);
+            QCOMPARE(answerer.seen.back().text, errorText);
+            QVERIFY(answerer.seen.back().text.size() < 100);
+        }
+        QVERIFY(log().isEmpty() && status().isEmpty());
+        QVERIFY(allFrameControlsEnabled());
+        QCOMPARE(test::Probe(users).count("SCA_SENHA"), 2LL);
+    }
+
+    // During a run on a generated database: Space, both group check boxes,
+    // saving and loading the selection, and a close from the title bar. The
+    // marks changed count for the recipes ahead; the close waits for the
+    // run's end and its final commit.
+    void controlsUsedDuringAClearingRun() {
+        Tfrm_Quelvora& w = *w_;
+        const std::string path = dir_->file("referencia.fdb");
+        refdb::buildReferenceDatabase(path, DatabaseKind::Zorvan, {2, 500});
+        w.edt_Caminho->setText(qs(path));
+        // Produtos marked before the run, unmarked during it; Tabelas the other
+        // way round, through a saved and reloaded selection.
+        w.cb_Produtos->click();
+        const auto produtosOnly = onlyIn(produtosGroup(), tabelasGroup());
+        const auto tabelas = tabelasGroup();
+        long long pmpfBefore = 0, basesBefore = 0;
+        {
+            test::Probe probe(path);
+            pmpfBefore = probe.count("SCA_PMPFITEM");
+            basesBefore = probe.count("SCA_BASES_DADOS_PDV");
+        }
+        QVERIFY(pmpfBefore > 0 && basesBefore > 0);
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        answerer.answer(QStringLiteral("OK"));  // "O arquivo foi salvo com sucesso."
+
+        struct {
+            bool acted = false, gridDisabled = false, spaceToggled = false, spaceRestored = false;
+            bool produtosUnmarked = false, tabelasMarked = false, saved = false, tabelasUnmarked = false;
+            bool loaded = false, openAfterClose = false;
+            QString statusAtTick;
+        } seen;
+        const auto allMarked = [this](auto names, const char* mark) {
+            for (std::string_view name : names)
+                if (markOf(name) != mark) return false;
+            return true;
+        };
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (seen.acted || !w.session().running()) return;
+            seen.acted = true;
+            seen.statusAtTick = status();
+            seen.gridDisabled = !w.dbg_Tabelas->isEnabled();
+            // Space goes to whatever has the focus; the window's key handler
+            // toggles the catalog's current entry, the one the run tested last.
+            QWidget* target = w.focusWidget() != nullptr ? w.focusWidget() : &w;
+            const std::string current = w.catalog().current().TABELA_NOME;
+            const std::string mark = w.catalog().current().EXCLUIR;
+            QTest::keyClick(target, Qt::Key_Space);
+            seen.spaceToggled = w.catalog().current().TABELA_NOME == current &&
+                                w.catalog().current().EXCLUIR == (mark == "S" ? "N" : "S");
+            QTest::keyClick(target, Qt::Key_Space);
+            seen.spaceRestored = w.catalog().current().EXCLUIR == mark;
+
+            w.cb_Produtos->click();
+            seen.produtosUnmarked = allMarked(produtosOnly, "N");
+            w.cb_Tabelas->click();
+            seen.tabelasMarked = allMarked(tabelas, "S");
+            std::filesystem::remove(selectionPath_);
+            w.btn_SalvarSelecao->click();
+            seen.saved = std::filesystem::exists(selectionPath_);
+            w.cb_Tabelas->click();
+            seen.tabelasUnmarked = allMarked(tabelas, "N");
+            w.btn_AbrirSelecao->click();
+            seen.loaded = allMarked(tabelas, "S") && allMarked(produtosOnly, "N");
+            w.close();
+            seen.openAfterClose = w.isVisible();
+        });
+        user.start();
+        w.btnIniciar->click();
+        user.stop();
+
+        QVERIFY(seen.acted);
+        qInfo("first tick of the run: %s", qPrintable(seen.statusAtTick));
+        QVERIFY(seen.gridDisabled);
+        QVERIFY(seen.spaceToggled);
+        QVERIFY(seen.spaceRestored);
+        QVERIFY(seen.produtosUnmarked);
+        QVERIFY(seen.tabelasMarked);
+        QVERIFY(seen.saved);
+        QVERIFY(seen.tabelasUnmarked);
+        QVERIFY(seen.loaded);
+        QVERIFY(seen.openAfterClose);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(!w.session().DB_GERAL.connected());
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+
+        // The run never changes the marks: they are those the user left.
+        QVERIFY(allMarked(tabelas, "S") && allMarked(produtosOnly, "N"));
+        const QStringList lines = logLines();
+        QVERIFY2(lines.contains(QStringLiteral("SCA_BASES_DADOS_PDV ( %1 )").arg(basesBefore)),
+                 qPrintable(log()));
+        for (const QString& line : lines)
+            QVERIFY2(!line.startsWith(QStringLiteral("SCA_PMPFITEM")), qPrintable(line));
+        test::Probe probe(path);
+        QCOMPARE(probe.count("SCA_BASES_DADOS_PDV"), 0LL);
+        QCOMPARE(probe.count("SCA_PMPFITEM"), pmpfBefore);
+    }
+};
+
+QTEST_MAIN(WindowFaultsTest)
+#include "WindowFaultsTest.moc"
