@@ -405,8 +405,32 @@ private:
 
 }  // namespace
 
+namespace {
+
+// References drawn at random can tie rows together that a real database keeps
+// apart; these statements undo such ties after the fill.
+constexpr std::string_view kZorvanConsistency[] = {
+    // An inventory item's item-location lies in its inventory's location: a
+    // '99' item-location only on inventories of a '99' location.
+    "UPDATE SCA_ITEMINVENTARIO SET IIN_CODIGO_ITEMLOCAL = NULL WHERE IIN_CODIGO_ITEMLOCAL IN (SELECT "
+    "ILE_PK_ITEMLOCALEMPRESA FROM SCA_ITEMLOCALEMPRESA INNER JOIN SCA_LOCALARMAZENAMENTO ON "
+    "ILE_CODIGO_LOCALARMAZENAMENTO = LAR_PK_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99') AND "
+    "IIN_CODIGO_INVENTARIO NOT IN (SELECT INV_PK_INVENTARIO FROM SCA_INVENTARIO INNER JOIN SCA_LOCALARMAZENAMENTO "
+    "ON INV_CODIGO_LOCALARMAZENAMENTO = LAR_PK_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99')",
+};
+
+}  // namespace
+
 void fillSampleData(db::Database& database, DatabaseKind kind, const GeneratorOptions& options) {
     Filler(database, schemaFor(kind), options).run();
+    if (kind != DatabaseKind::Zorvan) return;
+    db::Transaction transaction(database);
+    db::Statement statement(database, transaction);
+    for (std::string_view sql : kZorvanConsistency) {
+        statement.setSql(std::string(sql));
+        statement.execSql();
+    }
+    transaction.commit();
 }
 
 }  // namespace quelvora::refdb
