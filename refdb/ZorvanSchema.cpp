@@ -739,6 +739,9 @@ constexpr TableSpec kTables[] = {
 //   SCA_SALDOITEMTIPOGRADE.SIT_CODIGO_ITEMLOCALEMPRESA -> SCA_ITEMLOCALEMPRESA
 //     (the location '99' removal deletes the item-location rows and leaves
 //     their grade balances)
+//   SCA_GRADEITEMREQUISICAO.GIR_CODIGO_REQUISICAO -> SCA_REQUISICAO
+//     (the location '99' removal deletes every requisition left without
+//     items, whatever grid rows it still has)
 //   SCA_TRANSFERENCIA.TRA_CODIGO_TRANSF_ORIGINAL -> SCA_TRANSFERENCIA
 //     (the establishment removal deletes a transfer together with the
 //     transfers that name it as their original, in one statement)
@@ -844,7 +847,6 @@ constexpr ForeignKeySpec kForeignKeys[] = {
     {"SCA_FRETESAPAGAR", "FPA_CODIGO_EMPRESA", "SCA_EMPRESA"},
     {"SCA_FUNCIONARIO", "FUN_CODIGO_EMPRESA", "SCA_EMPRESA"},
     {"SCA_GRADEITEMCUPOMFISCAL", "GIC_CODIGO_CUPOMFISCAL", "SCA_CUPOMFISCAL"},
-    {"SCA_GRADEITEMREQUISICAO", "GIR_CODIGO_REQUISICAO", "SCA_REQUISICAO"},
     {"SCA_GRADEITEMTRANSFERENCIA", "GIT_CODIGO_TRANSFERENCIA", "SCA_TRANSFERENCIA"},
     {"SCA_HISTORICOCUSTOLIQUIDO", "HCL_CODIGO_DESMEMBRAMENTO", "SCA_DESMEMBRAMENTO"},
     {"SCA_HISTORICOCUSTOLIQUIDO", "HCL_CODIGO_EMPRESA", "SCA_EMPRESA"},
