@@ -37,7 +37,9 @@ constexpr FieldDef kFields[] = {
     {"EXCLUIR", kText, kMarkSize},
 };
 
-std::uint32_t crc32(const std::string& data) {
+}  // namespace
+
+std::uint32_t selectionFileChecksum(const std::string& data) {
     static const auto table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -51,6 +53,8 @@ std::uint32_t crc32(const std::string& data) {
     for (char b : data) c = table[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 void putU8(std::string& out, std::uint8_t v) { out += static_cast<char>(v); }
 void putU16(std::string& out, std::uint16_t v) {
@@ -135,7 +139,7 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
             out.append(*text, 0, n);
         }
     }
-    putU32(out, crc32(out));
+    putU32(out, selectionFileChecksum(out));
 
     // Written beside the target and renamed over it, so a failed write never
     // leaves a half-written selection file.
@@ -179,7 +183,7 @@ std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
     const std::string body = data.substr(0, data.size() - 4);
     Reader tail(data);
     tail.bytes(data.size() - 4, "conteúdo");
-    if (tail.u(4, "verificação") != crc32(body)) throw SelectionFileError("arquivo danificado (soma de verificação)");
+    if (tail.u(4, "verificação") != selectionFileChecksum(body)) throw SelectionFileError("arquivo danificado (soma de verificação)");
 
     Reader r(body);
     r.bytes(sizeof kMagic, "identificação");

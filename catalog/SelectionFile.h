@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ class SelectionFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// CRC-32 (the zip polynomial) that closes a selection file, over every byte
+// before it.
+std::uint32_t selectionFileChecksum(const std::string& data);
 
 // Binary selection file: magic tag, version, the four field definitions and
 // every record. Writing replaces the file; the folder is not created.

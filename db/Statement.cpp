@@ -55,6 +55,16 @@ std::string scaledToString(std::int64_t value, int scale) {
 
 }  // namespace
 
+// A whole number column, possibly scaled (NUMERIC/DECIMAL): the integer part
+// and the exact decimal text.
+template <typename T>
+void Statement::readScaled(const char* data, short scale, Value& out) {
+    T x;
+    std::memcpy(&x, data, sizeof x);
+    out.integer = scale < 0 ? x / pow10(-scale) : x;
+    out.text = scaledToString(x, scale);
+}
+
 struct Statement::Impl {
     isc_stmt_handle handle = 0;
     bool prepared = false;
@@ -419,30 +429,15 @@ bool Statement::fetchOne() {
         if (out.null) continue;
         const char* d = v.sqldata;
         switch (v.sqltype & ~1) {
-            case SQL_SHORT: {
-                ISC_SHORT x;
-                std::memcpy(&x, d, sizeof x);
-                out.integer = x;
-                out.text = scaledToString(x, v.sqlscale);
-                if (v.sqlscale < 0) out.integer = x / pow10(-v.sqlscale);
+            case SQL_SHORT:
+                readScaled<ISC_SHORT>(d, v.sqlscale, out);
                 break;
-            }
-            case SQL_LONG: {
-                ISC_LONG x;
-                std::memcpy(&x, d, sizeof x);
-                out.integer = x;
-                out.text = scaledToString(x, v.sqlscale);
-                if (v.sqlscale < 0) out.integer = x / pow10(-v.sqlscale);
+            case SQL_LONG:
+                readScaled<ISC_LONG>(d, v.sqlscale, out);
                 break;
-            }
-            case SQL_INT64: {
-                ISC_INT64 x;
-                std::memcpy(&x, d, sizeof x);
-                out.integer = x;
-                out.text = scaledToString(x, v.sqlscale);
-                if (v.sqlscale < 0) out.integer = x / pow10(-v.sqlscale);
+            case SQL_INT64:
+                readScaled<ISC_INT64>(d, v.sqlscale, out);
                 break;
-            }
             case SQL_FLOAT: {
                 float x;
                 std::memcpy(&x, d, sizeof x);

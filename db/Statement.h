@@ -97,6 +97,9 @@ private:
         DateTime dateTime;
         bool isDateTime = false;
     };
+    template <typename T>
+    static void readScaled(const char* data, short scale, Value& out);
+
     std::vector<std::vector<Value>> rows_;
     std::vector<std::string> columnNames_;
 };

@@ -42,24 +42,9 @@ void writeFile(const std::string& path, const std::string& data) {
     if (!out) fail("cannot write the scratch file", path);
 }
 
-std::uint32_t crc32(const std::string& data) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (char b : data) c = table[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 std::string withFixedChecksum(std::string data) {
     const std::size_t body = data.size() - 4;
-    const std::uint32_t c = crc32(data.substr(0, body));
+    const std::uint32_t c = selectionFileChecksum(data.substr(0, body));
     for (std::size_t i = 0; i < 4; ++i) data[body + i] = static_cast<char>((c >> (8 * i)) & 0xFF);
     return data;
 }
