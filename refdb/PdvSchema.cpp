@@ -8,7 +8,7 @@ namespace quelvora::refdb {
 namespace {
 
 // clang-format off
-constexpr TableSpec kTables[] = {
+constexpr TableDef kTables[] = {
     {"PDV_EMPRESA", "", "EMP_CODIGO EMP_NOME:T"},
     {"PDV_ESTABELECIMENTORESUMIDO", "", "ESR_CODIGO ESR_NOME:T"},
     {"PDV_CLIENTERESUMIDO", "", "CLR_CODIGO CLR_NOME:T"},
@@ -58,7 +58,7 @@ constexpr TableSpec kTables[] = {
     {"PDV_SANGRIASUPRIMENTO", "GEN_SAN_CONTADOR", "SAN_CONTADOR SAN_CODIGO_TURNO"},
 };
 
-constexpr ForeignKeySpec kForeignKeys[] = {
+constexpr ForeignKeyDef kForeignKeys[] = {
     {"PDV_ITENSPREVENDA", "ITP_CODIGO_PREVENDA", "PDV_PREVENDA"},
     {"PDV_GRADEITENSPREVENDA", "GIP_CONTADOR_ITENSPREVENDA", "PDV_ITENSPREVENDA"},
     {"PDV_ITENSVENDA", "ITV_CONTADOR_VENDA", "PDV_VENDA"},
@@ -71,8 +71,8 @@ constexpr ForeignKeySpec kForeignKeys[] = {
 
 }  // namespace
 
-const SchemaSpec& pdvSchema() {
-    static const SchemaSpec schema{kTables, kForeignKeys};
+const SchemaDef& pdvSchema() {
+    static const SchemaDef schema{kTables, kForeignKeys};
     return schema;
 }
 

@@ -10,7 +10,7 @@
 namespace quelvora::refdb {
 
 void createSchema(db::Database& database, DatabaseKind kind) {
-    const SchemaSpec& schema = schemaFor(kind);
+    const SchemaDef& schema = schemaFor(kind);
     db::Transaction transaction(database);
     db::Statement statement(database, transaction);
     auto run = [&](const std::string& sql) {
@@ -19,13 +19,13 @@ void createSchema(db::Database& database, DatabaseKind kind) {
     };
     // Firebird applies DDL at commit: a foreign key needs its two tables
     // committed first.
-    for (const TableSpec& table : schema.tables) run(createTableSql(table));
-    for (const TableSpec& table : schema.tables) {
+    for (const TableDef& table : schema.tables) run(createTableSql(table));
+    for (const TableDef& table : schema.tables) {
         if (*table.generator != '\0') run(createSequenceSql(table));
     }
     transaction.commit();
     std::size_t number = 0;
-    for (const ForeignKeySpec& key : schema.foreignKeys) run(foreignKeySql(schema, key, ++number));
+    for (const ForeignKeyDef& key : schema.foreignKeys) run(foreignKeySql(schema, key, ++number));
     transaction.commit();
 }
 

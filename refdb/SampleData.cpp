@@ -39,7 +39,7 @@ struct Reference {
 };
 
 struct Plan {
-    const TableSpec* spec = nullptr;
+    const TableDef* def = nullptr;
     std::vector<Column> columns;
     std::vector<Reference> references;
     bool byEstablishment = false;
@@ -103,7 +103,7 @@ const std::array<const char*, 5> kKeyCounterTables = {"SCA_ORCAMENTO", "SCA_ORDE
 
 class Filler {
 public:
-    Filler(db::Database& database, const SchemaSpec& schema, const GeneratorOptions& options)
+    Filler(db::Database& database, const SchemaDef& schema, const GeneratorOptions& options)
         : database_(database), transaction_(database), schema_(schema), random_(options.seed) {
         plan(options.rows);
     }
@@ -118,14 +118,14 @@ public:
 
 private:
     void plan(long long targetRows) {
-        for (const TableSpec& table : schema_.tables) {
+        for (const TableDef& table : schema_.tables) {
             Plan p;
-            p.spec = &table;
+            p.def = &table;
             p.columns = columnsOf(table);
             index_[table.name] = plans_.size();
             plans_.push_back(std::move(p));
         }
-        for (const ForeignKeySpec& key : schema_.foreignKeys) {
+        for (const ForeignKeyDef& key : schema_.foreignKeys) {
             Plan& p = plans_.at(index_.at(key.table));
             const auto column = std::find_if(p.columns.begin(), p.columns.end(),
                                              [&](const Column& c) { return c.name == key.column; });
@@ -160,7 +160,7 @@ private:
         }
 
         long long totalWeight = 0;
-        for (const Plan& p : plans_) totalWeight += weightOf(p.spec->name);
+        for (const Plan& p : plans_) totalWeight += weightOf(p.def->name);
         const auto empresa = index_.find("SCA_EMPRESA");
         for (std::size_t i : order_) {
             Plan& p = plans_[i];
@@ -169,7 +169,7 @@ private:
                 if ((empresa != index_.end() && r.target == empresa->second) || plans_[r.target].byEstablishment)
                     p.byEstablishment = true;
             }
-            const std::string name = p.spec->name;
+            const std::string name = p.def->name;
             if (name == "SCA_EMPRESA" || name == "SCA_SENHA" || name == "SCA_LOCALARMAZENAMENTO")
                 p.byEstablishment = true;
             p.rows = fixedRows(name);
@@ -191,7 +191,7 @@ private:
     }
 
     int establishmentOf(const Plan& p, long long row) const {
-        const std::string_view name = p.spec->name;
+        const std::string_view name = p.def->name;
         if (!p.byEstablishment) return 0;
         if (name == "SCA_EMPRESA") return static_cast<int>(row + 1);
         if (name == "SCA_LOCALARMAZENAMENTO") {
@@ -222,14 +222,14 @@ private:
         } else if (name == "CPR_NOME_TABELA") {
             v.text = kKeyCounterTables.at(static_cast<std::size_t>(row));
         } else {
-            v.text = std::string(p.spec->name).substr(4) + " " + std::to_string(row + 1);
+            v.text = std::string(p.def->name).substr(4) + " " + std::to_string(row + 1);
         }
         return v;
     }
 
     std::vector<Value> makeRow(std::size_t index, long long row, int establishment) {
         const Plan& p = plans_[index];
-        const std::string_view table = p.spec->name;
+        const std::string_view table = p.def->name;
         std::vector<Value> values(p.columns.size());
         for (std::size_t c = 0; c < p.columns.size(); ++c) {
             const Column& column = p.columns[c];
@@ -260,7 +260,7 @@ private:
                 continue;
             }
             if (table == "SCA_ITEMEMPRESA" && p.columns[r.column].name == "IEM_CODIGO_ITEM") continue;
-            if (plans_[r.target].spec->name == std::string_view("SCA_EMPRESA")) {
+            if (plans_[r.target].def->name == std::string_view("SCA_EMPRESA")) {
                 // The row's own establishment; a second one (a transfer's
                 // destination, a reserve establishment) is the next one.
                 v.null = false;
@@ -308,8 +308,8 @@ private:
             params += ":" + c.name;
         }
         db::Statement insert(database_, transaction_);
-        insert.setSql("INSERT INTO " + std::string(p.spec->name) + " (" + names + ") VALUES (" + params + ")");
-        const bool copiesPrevious = p.spec->name == std::string_view("SCA_HISTORICOCUSTOLIQUIDO");
+        insert.setSql("INSERT INTO " + std::string(p.def->name) + " (" + names + ") VALUES (" + params + ")");
+        const bool copiesPrevious = p.def->name == std::string_view("SCA_HISTORICOCUSTOLIQUIDO");
         Keys& keys = keys_[index];
         std::vector<Value> previous;
         for (long long row = 0; row < p.rows; ++row) {
@@ -357,7 +357,7 @@ private:
             if (!r.deferred) continue;
             const Keys& own = keys_[index];
             const Keys& target = keys_[r.target];
-            update.setSql("UPDATE " + std::string(p.spec->name) + " SET " + p.columns[r.column].name +
+            update.setSql("UPDATE " + std::string(p.def->name) + " SET " + p.columns[r.column].name +
                           " = :TARGET WHERE " + p.columns[0].name + " = :ROWKEY");
             // A sample of the rows is enough to make every such reference count.
             const std::size_t step = std::max<std::size_t>(1, own.all.size() / 50);
@@ -384,9 +384,9 @@ private:
 
     void setGenerator(std::size_t index) {
         const Plan& p = plans_[index];
-        if (*p.spec->generator == '\0') return;
+        if (*p.def->generator == '\0') return;
         db::Statement alter(database_, transaction_);
-        alter.setSql("ALTER SEQUENCE " + std::string(p.spec->generator) + " RESTART WITH " + std::to_string(p.rows));
+        alter.setSql("ALTER SEQUENCE " + std::string(p.def->generator) + " RESTART WITH " + std::to_string(p.rows));
         alter.execSql();
     }
 
@@ -394,7 +394,7 @@ private:
 
     db::Database& database_;
     db::Transaction transaction_;
-    const SchemaSpec& schema_;
+    const SchemaDef& schema_;
     Random random_;
     std::vector<Plan> plans_;
     std::map<std::string, std::size_t, std::less<>> index_;

@@ -6,11 +6,11 @@
 
 namespace quelvora::refdb {
 
-const SchemaSpec& schemaFor(DatabaseKind kind) {
+const SchemaDef& schemaFor(DatabaseKind kind) {
     return kind == DatabaseKind::Pdv ? pdvSchema() : zorvanSchema();
 }
 
-std::vector<Column> columnsOf(const TableSpec& table) {
+std::vector<Column> columnsOf(const TableDef& table) {
     std::vector<Column> result;
     std::istringstream words(table.columns);
     std::string word;
@@ -27,8 +27,8 @@ std::vector<Column> columnsOf(const TableSpec& table) {
     return result;
 }
 
-const TableSpec* findTable(const SchemaSpec& schema, std::string_view name) {
-    for (const TableSpec& table : schema.tables) {
+const TableDef* findTable(const SchemaDef& schema, std::string_view name) {
+    for (const TableDef& table : schema.tables) {
         if (name == table.name) return &table;
     }
     return nullptr;
@@ -47,7 +47,7 @@ const char* sqlType(ColumnType type) {
 
 }  // namespace
 
-std::string createTableSql(const TableSpec& table) {
+std::string createTableSql(const TableDef& table) {
     const std::vector<Column> columns = columnsOf(table);
     std::string sql = "CREATE TABLE " + std::string(table.name) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -58,12 +58,12 @@ std::string createTableSql(const TableSpec& table) {
     return sql + ")";
 }
 
-std::string createSequenceSql(const TableSpec& table) {
+std::string createSequenceSql(const TableDef& table) {
     return "CREATE SEQUENCE " + std::string(table.generator);
 }
 
-std::string foreignKeySql(const SchemaSpec& schema, const ForeignKeySpec& key, std::size_t number) {
-    const TableSpec* target = findTable(schema, key.target);
+std::string foreignKeySql(const SchemaDef& schema, const ForeignKeyDef& key, std::size_t number) {
+    const TableDef* target = findTable(schema, key.target);
     if (target == nullptr) throw std::logic_error(std::string("no table ") + key.target);
     // Identifiers stop at 31 characters; the number keeps the names unique.
     std::string name = "FK" + std::to_string(number) + "_" + key.column;

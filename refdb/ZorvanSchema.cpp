@@ -9,7 +9,7 @@ namespace quelvora::refdb {
 namespace {
 
 // clang-format off
-constexpr TableSpec kTables[] = {
+constexpr TableDef kTables[] = {
     {"SCA_AGENCIA", "",
      "AGE_PK_AGENCIA"},
     {"SCA_AJUSTES_DOC_FISCAL", "GEN_SCA_AJUSTES_DOC_FISCAL_ID",
@@ -745,7 +745,7 @@ constexpr TableSpec kTables[] = {
 //   SCA_TRANSFERENCIA.TRA_CODIGO_TRANSF_ORIGINAL -> SCA_TRANSFERENCIA
 //     (the establishment removal deletes a transfer together with the
 //     transfers that name it as their original, in one statement)
-constexpr ForeignKeySpec kForeignKeys[] = {
+constexpr ForeignKeyDef kForeignKeys[] = {
     {"SCA_AJUSTES_DOC_FISCAL", "ADF_CODIGO_ITEMNFSAIDA", "SCA_ITEMNFSAIDA"},
     {"SCA_ARMAZENAMENTO_ARQUIVOS", "ARQ_CODIGO_CLIENTE", "SCA_CLIENTE"},
     {"SCA_ARMAZENAMENTO_ARQUIVOS", "ARQ_CODIGO_FORNECEDOR", "SCA_FORNECEDOR"},
@@ -1043,8 +1043,8 @@ constexpr ForeignKeySpec kForeignKeys[] = {
 
 }  // namespace
 
-const SchemaSpec& zorvanSchema() {
-    static const SchemaSpec schema{kTables, kForeignKeys};
+const SchemaDef& zorvanSchema() {
+    static const SchemaDef schema{kTables, kForeignKeys};
     return schema;
 }
 

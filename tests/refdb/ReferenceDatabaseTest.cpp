@@ -77,7 +77,7 @@ std::string joined(const std::vector<std::string>& lines) {
 std::map<std::string, long long> rowCounts(const std::string& path, DatabaseKind kind) {
     test::Probe probe(path);
     std::map<std::string, long long> counts;
-    for (const TableSpec& table : schemaFor(kind).tables) counts[table.name] = probe.count(table.name);
+    for (const TableDef& table : schemaFor(kind).tables) counts[table.name] = probe.count(table.name);
     return counts;
 }
 
@@ -186,7 +186,7 @@ TEST_F(ReferenceDatabaseTest, WholePdvClearingRunsInRecipeOrder) {
     test::Probe probe(copyOf("pdv.fdb"));
     const auto failures = runAll(probe, clearingOrder(DatabaseKind::Pdv));
     EXPECT_TRUE(failures.empty()) << joined(failures);
-    for (const TableSpec& table : pdvSchema().tables) EXPECT_EQ(probe.count(table.name), 0) << table.name;
+    for (const TableDef& table : pdvSchema().tables) EXPECT_EQ(probe.count(table.name), 0) << table.name;
 }
 
 TEST_F(ReferenceDatabaseTest, EstablishmentRemovalRunsInScriptOrder) {
