@@ -5,18 +5,26 @@ namespace quelvora {
 CatalogModel::CatalogModel(const CatalogTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), rows_(table.recordCount()) {}
 
-void CatalogModel::refresh() {
-    // The table tells of a change only after it happened, so a change in the
-    // number of records is a reset; everything else repaints in place.
-    if (table_.recordCount() != rows_) {
+void CatalogModel::refresh(CatalogTable::Change change, int row) {
+    // The table tells of a change only after it happened, so a change of
+    // content is a reset.
+    if (change == CatalogTable::Change::Content || table_.recordCount() != rows_) {
         beginResetModel();
         rows_ = table_.recordCount();
+        cursorShown_ = table_.recNo();
         endResetModel();
         return;
     }
-    if (rows_ == 0) return;
-    emit dataChanged(index(0, 0), index(rows_ - 1, ColumnCount - 1));
-    emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    if (row < 0 || row >= rows_) return;
+    if (change == CatalogTable::Change::Record) {
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        return;
+    }
+    // The cursor moved: only the two row indicators change.
+    const int previous = cursorShown_;
+    cursorShown_ = row;
+    if (previous >= 0 && previous < rows_ && previous != row) emit headerDataChanged(Qt::Vertical, previous, previous);
+    emit headerDataChanged(Qt::Vertical, row, row);
 }
 
 bool CatalogModel::isMarked(int row) const {

@@ -20,8 +20,9 @@ public:
     // The grid's hint, shown over every cell.
     void setHint(const QString& hint) { hint_ = hint; }
 
-    // Call after every change of the table: content, marks or cursor.
-    void refresh();
+    // Call after every change of the table, with what changed; repaints only
+    // what that change touches.
+    void refresh(CatalogTable::Change change, int row);
 
     // True when the row's mark is exactly "S".
     bool isMarked(int row) const;
@@ -35,6 +36,7 @@ public:
 private:
     const CatalogTable& table_;
     int rows_ = 0;
+    int cursorShown_ = -1;  // row whose indicator is drawn
     QString hint_;
 };
 

@@ -100,7 +100,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     }
 
-    CDS_TABELAS.setObserver([this] { catalogChanged(); });
+    CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
     qApp->installEventFilter(this);
@@ -323,14 +323,15 @@ int Tfrm_Quelvora::rg_BancoItemIndex() const { return rg_BancoItems->checkedId()
 // ---------------------------------------------------------------------------
 // Catalog and grid
 
-void Tfrm_Quelvora::catalogChanged() {
-    DS_TABELAS->refresh();
-    const int row = CDS_TABELAS.recNo();
-    if (row < 0) return;
+void Tfrm_Quelvora::catalogChanged(CatalogTable::Change change, int row) {
+    DS_TABELAS->refresh(change, row);
+    // The grid's current row follows the catalog's cursor.
+    const int cursor = CDS_TABELAS.recNo();
+    if (cursor < 0) return;
     const QModelIndex current = dbg_Tabelas->currentIndex();
-    if (current.isValid() && current.row() == row) return;
+    if (current.isValid() && current.row() == cursor) return;
     syncingCursor_ = true;
-    dbg_Tabelas->setCurrentIndex(DS_TABELAS->index(row, current.isValid() ? current.column() : 0));
+    dbg_Tabelas->setCurrentIndex(DS_TABELAS->index(cursor, current.isValid() ? current.column() : 0));
     syncingCursor_ = false;
 }
 

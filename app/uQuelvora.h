@@ -119,7 +119,7 @@ private:
     void createControls();
     void place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign);
     void applyAnchors();
-    void catalogChanged();
+    void catalogChanged(CatalogTable::Change change, int row);
     void currentRowChanged(int row);
     // Runs a handler's body: an error that leaves it goes to the error box;
     // a close asked for during an operation is carried out once it is over.

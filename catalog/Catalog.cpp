@@ -271,8 +271,13 @@ void ApplyGroupMark(CatalogTable& table, std::span<const std::string_view> group
 }
 
 bool IsTableMarked(CatalogTable& table, std::string_view tableName) {
-    table.first();
-    return table.locate(std::string(tableName)) && table.current().EXCLUIR == "S";
+    // From the first row, as a locate does; a miss leaves the cursor there.
+    // One cursor move per test: the run tests hundreds of names.
+    if (!table.locate(std::string(tableName))) {
+        table.first();
+        return false;
+    }
+    return table.current().EXCLUIR == "S";
 }
 
 }  // namespace quelvora

@@ -17,7 +17,7 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
 void CatalogTable::clear() {
     records_.clear();
     cursor_ = -1;
-    changed();
+    changed(Change::Content);
 }
 
 void CatalogTable::insert(const CatalogRecord& record) {
@@ -27,7 +27,7 @@ void CatalogTable::insert(const CatalogRecord& record) {
                                [](std::int32_t n, const CatalogRecord& r) { return n < r.TABELA_ORDEM; });
     at = records_.insert(at, record);
     cursor_ = static_cast<int>(at - records_.begin());
-    changed();
+    changed(Change::Content);
 }
 
 void CatalogTable::assign(std::vector<CatalogRecord> records) {
@@ -35,7 +35,7 @@ void CatalogTable::assign(std::vector<CatalogRecord> records) {
                      [](const CatalogRecord& a, const CatalogRecord& b) { return a.TABELA_ORDEM < b.TABELA_ORDEM; });
     records_ = std::move(records);
     cursor_ = records_.empty() ? -1 : 0;
-    changed();
+    changed(Change::Content);
 }
 
 void CatalogTable::setRecNo(int index) {
@@ -43,7 +43,7 @@ void CatalogTable::setRecNo(int index) {
     const int clamped = std::clamp(index, 0, recordCount() - 1);
     if (clamped == cursor_) return;
     cursor_ = clamped;
-    changed();
+    changed(Change::Cursor, cursor_);
 }
 
 void CatalogTable::first() { setRecNo(0); }
@@ -66,11 +66,11 @@ bool CatalogTable::locate(const std::string& tableName) {
 void CatalogTable::setCurrentMark(const std::string& mark) {
     if (cursor_ < 0) return;
     records_[static_cast<std::size_t>(cursor_)].EXCLUIR = mark;
-    changed();
+    changed(Change::Record, cursor_);
 }
 
-void CatalogTable::changed() {
-    if (observer_) observer_();
+void CatalogTable::changed(Change change, int row) {
+    if (observer_) observer_(change, row);
 }
 
 }  // namespace quelvora

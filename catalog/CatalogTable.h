@@ -36,7 +36,6 @@ public:
     void assign(std::vector<CatalogRecord> records);
 
     int recordCount() const { return static_cast<int>(records_.size()); }
-    bool isEmpty() const { return records_.empty(); }
     const std::vector<CatalogRecord>& records() const { return records_; }
 
     // Cursor: index of the current record, -1 when the table is empty.
@@ -52,12 +51,14 @@ public:
     // Edit and post the current record's mark.
     void setCurrentMark(const std::string& mark);
 
-    // Called after every change of content, mark or cursor.
-    using Observer = std::function<void()>;
+    // Called after every change, with what changed: the whole content, one
+    // record's mark (row), or the cursor (row: the new current record).
+    enum class Change { Content, Record, Cursor };
+    using Observer = std::function<void(Change change, int row)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
 private:
-    void changed();
+    void changed(Change change, int row = -1);
 
     std::vector<CatalogRecord> records_;
     int cursor_ = -1;

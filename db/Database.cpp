@@ -209,17 +209,6 @@ void Database::create(int pageSize) {
     handle_ = h;
 }
 
-void Database::drop() {
-    if (!connected()) return;
-    if (defaultTransaction_ && defaultTransaction_->inTransaction()) defaultTransaction_->rollback();
-    for (Statement* s : statements_) s->unprepare();
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle h = handle_;
-    isc_drop_database(status, &h);
-    detail::check(status);
-    handle_ = 0;
-}
-
 void Database::close() {
     if (!connected()) return;
     // An active transaction is committed when the connection closes. If the

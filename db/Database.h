@@ -44,8 +44,6 @@ public:
     // Creates a new database file (page size 8192, dialect 3) and leaves it
     // attached; used by the reference-database builder and the tests.
     void create(int pageSize = 8192);
-    // Drops the attached database file.
-    void drop();
 
     // Text conversion between this program (UTF-8) and the connection
     // character set; only WIN1252/ISO8859_1 differ from UTF-8 here.

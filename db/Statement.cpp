@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 #include "db/Database.h"
 #include "db/FbStatus.h"
@@ -361,16 +362,20 @@ std::string Statement::tracedText() const {
     return out;
 }
 
-void Statement::execSql() {
+void Statement::execute(TraceKind kind) {
     close();
     tr_.ensureStarted();
     prepare();
     bindParams();
+    if (tracing()) trace(kind, tracedText());
     ISC_STATUS_ARRAY status{};
     isc_tr_handle trh = tr_.handle();
-    if (tracing()) trace(TraceKind::Execute, tracedText());
     isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
     detail::check(status);
+}
+
+void Statement::execSql() {
+    execute(TraceKind::Execute);
     if (impl_->isSelect) {
         ISC_STATUS_ARRAY ignore{};
         isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);
@@ -378,15 +383,7 @@ void Statement::execSql() {
 }
 
 void Statement::open() {
-    close();
-    tr_.ensureStarted();
-    prepare();
-    bindParams();
-    ISC_STATUS_ARRAY status{};
-    isc_tr_handle trh = tr_.handle();
-    if (tracing()) trace(TraceKind::Open, tracedText());
-    isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
-    detail::check(status);
+    execute(TraceKind::Open);
     impl_->cursorOpen = impl_->isSelect;
     open_ = true;
     exhausted_ = !impl_->isSelect;
@@ -457,11 +454,13 @@ bool Statement::fetchOne() {
                 out.text = *d ? "True" : "False";
                 break;
             case SQL_TEXT:
+                out.isText = true;
                 out.text = db_.fromClient(std::string(d, static_cast<std::size_t>(v.sqllen)));
                 break;
             case SQL_VARYING: {
                 unsigned short len;
                 std::memcpy(&len, d, sizeof len);
+                out.isText = true;
                 out.text = db_.fromClient(std::string(d + 2, len));
                 break;
             }
@@ -548,19 +547,16 @@ std::int64_t Statement::fieldAsInteger(const std::string& name) const {
     const Value& v = rows_[cursor_][i];
     if (v.null) return 0;
     if (v.isDateTime) throw DbError("O campo " + name + " não é um número inteiro");
-    if (!v.text.empty() && v.integer == 0) {
-        // Text column: convert as a whole number.
-        std::size_t pos = 0;
-        try {
-            long long x = std::stoll(v.text, &pos);
-            while (pos < v.text.size() && v.text[pos] == ' ') ++pos;
-            if (pos == v.text.size()) return x;
-        } catch (...) {
-        }
-        if (v.text != "0" && v.text.find_first_not_of("0.") != std::string::npos)
-            throw DbError("'" + v.text + "' não é um número inteiro válido");
+    if (!v.isText || v.text.empty()) return v.integer;
+    // A text column holding a whole number (CHAR pads with blanks).
+    std::size_t pos = 0;
+    try {
+        const long long x = std::stoll(v.text, &pos);
+        while (pos < v.text.size() && v.text[pos] == ' ') ++pos;
+        if (pos == v.text.size()) return x;
+    } catch (const std::logic_error&) {
     }
-    return v.integer;
+    throw DbError("'" + v.text + "' não é um número inteiro válido");
 }
 
 std::string Statement::fieldAsString(const std::string& name) const {

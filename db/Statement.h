@@ -13,6 +13,15 @@ namespace quelvora::db {
 class Database;
 class Transaction;
 
+// Observes every statement executed or opened (its text with the named
+// parameters written as SQL literals) and every commit. Used by the
+// benchmark to replay a run's exact work elsewhere; unset in the program.
+enum class TraceKind { Execute, Open, Commit };
+using TraceHook = std::function<void(TraceKind kind, const std::string& sql)>;
+void setTraceHook(TraceHook hook);
+void trace(TraceKind kind, const std::string& sql);
+bool tracing();
+
 // A statement object (QRY_GERAL, QRY_GERAL2, QRY_GERAL3): holds the text of
 // one statement, executes it or opens it as a query with a row cursor.
 // Parameters are named in the text with a leading colon (":NAME"). The text
@@ -50,19 +59,14 @@ public:
     void fetchAll();
     int recordCount() const { return static_cast<int>(rows_.size()); }
 
-    // Columns of the result, by position (names as the engine gives them,
+    // A column of the result by position (its name as the engine gives it,
     // upper case, aliases included).
-    int fieldCount() const { return static_cast<int>(columnNames_.size()); }
     const std::string& fieldName(int index) const { return columnNames_.at(static_cast<std::size_t>(index)); }
 
     bool fieldIsNull(const std::string& name) const;
     std::int64_t fieldAsInteger(const std::string& name) const;   // NULL reads as 0
     std::string fieldAsString(const std::string& name) const;     // NULL reads as ""
     DateTime fieldAsDateTime(const std::string& name) const;      // NULL reads as 1899-12-30
-
-    // Names of the parameters in order of appearance (a name used twice
-    // appears twice).
-    const std::vector<std::string>& paramNames() const { return paramNames_; }
 
     // Prepares the text without running it (checks names against the
     // schema); execSql and open prepare on their own.
@@ -75,6 +79,8 @@ public:
     struct Impl;
 
 private:
+    // Prepares if needed, binds the parameters and executes.
+    void execute(TraceKind kind);
     std::string tracedText() const;
     void bindParams();
     bool fetchOne();
@@ -96,6 +102,7 @@ private:
         std::string text;
         DateTime dateTime;
         bool isDateTime = false;
+        bool isText = false;  // CHAR/VARCHAR: read as a number only when it holds one
     };
     template <typename T>
     static void readScaled(const char* data, short scale, Value& out);
@@ -103,15 +110,6 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<std::string> columnNames_;
 };
-
-// Observes every statement executed or opened (its text with the named
-// parameters written as SQL literals) and every commit. Used by the
-// benchmark to replay a run's exact work elsewhere; unset in the program.
-enum class TraceKind { Execute, Open, Commit };
-using TraceHook = std::function<void(TraceKind kind, const std::string& sql)>;
-void setTraceHook(TraceHook hook);
-void trace(TraceKind kind, const std::string& sql);
-bool tracing();
 
 // Rewrites ":NAME" parameters outside quotes into "?" and returns the names in
 // order. Exposed for the tests.

@@ -35,6 +35,8 @@ Transaction::~Transaction() {
             rollback();
         }
     }
+    // The attachment may outlive its default transaction.
+    if (db_.defaultTransaction() == this) db_.setDefaultTransaction(nullptr);
 }
 
 void Transaction::startTransaction() {

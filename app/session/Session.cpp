@@ -27,13 +27,6 @@ Session::Session(OperationHost& host, const Settings& settings)
     DB_GERAL.setDefaultTransaction(&TR_GERAL);
 }
 
-Session::~Session() {
-    try {
-        DB_GERAL.close();
-    } catch (...) {
-    }
-}
-
 void Session::openingSteps() {
     for (FrameControl c : kFrameControls) host_.setControlEnabled(c, false);
     host_.clearLog();

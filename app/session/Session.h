@@ -39,7 +39,6 @@ enum class ConnectFailureText { Removals, Clearing };
 class Session {
 public:
     Session(OperationHost& host, const Settings& settings);
-    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "clearing/ClearTable.h"
 #include "clearing/Recipes.h"
 #include "db/DbError.h"
 #include "db/Statement.h"
@@ -28,10 +29,9 @@ std::vector<std::string> clearingOrder(DatabaseKind kind) {
     for (const clearing::RecipeRow& row : clearing::recipesFor(kind)) {
         switch (row.kind) {
             case clearing::StepKind::C:
-                out.push_back("DELETE FROM " + std::string(row.table) +
-                              (row.end.empty() ? "" : "\r\n" + std::string(row.end)));
+                out.push_back(clearing::deleteAllStatement(row.table, row.end));
                 if (!row.columnOrGenerator.empty())
-                    out.push_back("ALTER SEQUENCE " + std::string(row.columnOrGenerator) + " RESTART WITH 0");
+                    out.push_back(clearing::restartGeneratorStatement(row.columnOrGenerator));
                 break;
             case clearing::StepKind::N:
             case clearing::StepKind::S:
