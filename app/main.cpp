@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "app/Dialogs.h"
-#include "app/session/Session.h"
-#include "app/session/Settings.h"
+#include "session/Session.h"
+#include "session/Settings.h"
 #include "app/uQuelvora.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/session/OperationHost.h"
-#include "app/session/Session.h"
-#include "app/session/Settings.h"
+#include "session/OperationHost.h"
+#include "session/Session.h"
+#include "session/Settings.h"
 #include "catalog/CatalogTable.h"
 
 class QButtonGroup;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/OperationHost.h"
+#include "session/OperationHost.h"
 
 namespace quelvora::bench {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/session/OperationHost.h"
-#include "app/session/Session.h"
+#include "session/OperationHost.h"
+#include "session/Session.h"
 
 namespace quelvora::bench {
 

@@ -20,7 +20,7 @@
 #include <exception>
 #include <string>
 
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 #include "app/uQuelvora.h"
 #include "bench/BenchHost.h"
 #include "bench/Operations.h"

@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "bench/BenchHost.h"
 #include "bench/Operations.h"
 #include "bench/Process.h"

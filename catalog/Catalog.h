@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session/OperationHost.h"
+#include "catalog/DatabaseKind.h"
 #include "catalog/CatalogTable.h"
 
 namespace quelvora {

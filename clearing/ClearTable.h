@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "catalog/CatalogTable.h"
 
 namespace quelvora::clearing {

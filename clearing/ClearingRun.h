@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "catalog/CatalogTable.h"
 
 namespace quelvora {

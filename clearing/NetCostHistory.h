@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 
 namespace quelvora::clearing {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session/OperationHost.h"
+#include "session/OperationHost.h"
 
 namespace quelvora::clearing {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/session/OperationHost.h"
+#include "catalog/DatabaseKind.h"
 #include "db/Database.h"
 
 namespace quelvora::refdb {

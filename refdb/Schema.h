@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session/OperationHost.h"
+#include "catalog/DatabaseKind.h"
 
 namespace quelvora::refdb {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 
 namespace quelvora {
 

@@ -18,7 +18,7 @@
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
 #include "app/MarkPictures.h"
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "removals/Removals.h"

@@ -18,7 +18,7 @@
 
 #include "ModalAnswerer.h"
 #include "app/Dialogs.h"
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "clearing/Recipes.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "clearing/ClearingRun.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"

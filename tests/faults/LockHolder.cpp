@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"

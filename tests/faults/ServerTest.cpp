@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "FaultSupport.h"
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "support/ScriptedHost.h"
 
 using namespace quelvora;

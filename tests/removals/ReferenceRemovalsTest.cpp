@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "refdb/ReferenceDatabase.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"

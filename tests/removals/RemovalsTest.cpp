@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "db/DbError.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/session/Session.h"
+#include "session/Session.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/session/OperationHost.h"
-#include "app/session/Settings.h"
+#include "session/OperationHost.h"
+#include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"

@@ -1,4 +1,4 @@
-#include "app/session/Settings.h"
+#include "session/Settings.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "catalog/DatabaseKind.h"
+
 namespace quelvora {
 
 // The controls that the operation frame disables and enables again, in the
@@ -17,8 +19,6 @@ enum class FrameControl {
     rg_Banco,
     gbx_Caminho,
 };
-
-enum class DatabaseKind { Zorvan = 0, Pdv = 1 };
 
 // What the operations need of the main window. The window implements it with
 // its widgets; tests implement it with scripted answers. All texts UTF-8.
