@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/Accessibility.h"
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
 #include "app/MarkDelegate.h"
@@ -38,6 +40,8 @@ namespace quelvora {
 namespace {
 
 const QSize kClientDesign(784, 562);
+// The status panel's accessible description; its name is the message.
+const char* const kStatusCaption = "Mensagem de status";
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -74,6 +78,7 @@ bool isTextEntry(const QWidget* widget) {
 
 Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), session_(*this, settings_) {
+    installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
 
@@ -252,12 +257,29 @@ void Tfrm_Quelvora::createControls() {
     sbr_Msg->setAccessibleName(QStringLiteral("Barra de status"));
     sbr_MsgPanel = new QLabel(sbr_Msg);
     sbr_MsgPanel->setTextFormat(Qt::PlainText);
-    sbr_MsgPanel->setAccessibleName(QStringLiteral("Mensagem de status"));
+    setStatusMessage(sbr_MsgPanel, QString(), qs(kStatusCaption));
     // A long statement must not widen the bar: the panel shows what fits.
     sbr_MsgPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbr_MsgPanel->setMinimumWidth(0);
     sbr_Msg->addWidget(sbr_MsgPanel, 1);
     place(sbr_Msg, {0, 543, 784, 19}, L | R | B, kClientDesign);
+
+    // Keys for the buttons, which never take the focus. No mnemonic '&' in
+    // the captions: they stay as designed, and so do the accessible names.
+    // A button's shortcut matches only while the button is enabled.
+    const struct {
+        QPushButton* button;
+        QKeyCombination key;
+    } keys[] = {
+        {btnIniciar, Qt::ALT | Qt::Key_L},
+        {btn_Remover_Estabelecimento_Zorvan, Qt::ALT | Qt::Key_E},
+        {btn_Remover_Local_99, Qt::ALT | Qt::Key_9},
+        {btn_Remover_Usuario, Qt::ALT | Qt::Key_U},
+        {btn_AbrirSelecao, Qt::ALT | Qt::Key_A},
+        {btn_SalvarSelecao, Qt::ALT | Qt::Key_S},
+        {btnFechar, Qt::ALT | Qt::Key_F},
+    };
+    for (const auto& k : keys) k.button->setShortcut(QKeySequence(k.key));
 
     setTabOrder(mmo_Log, rg_BancoItem(0));
     setTabOrder(rg_BancoItem(0), rg_BancoItem(1));
@@ -426,7 +448,11 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
         if (target == first && target->window() == this) FormKeyDown(static_cast<QKeyEvent*>(event));
         return false;  // the key still reaches the control
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == dbg_Tabelas->viewport()) {
+    // Qt hands a disabled widget's mouse events to the application's filters
+    // all the same: a double-click on the grid that an operation disabled
+    // would toggle whatever entry the run made current.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == dbg_Tabelas->viewport() &&
+        dbg_Tabelas->isEnabled()) {
         dbg_TabelasDblClick();
     }
     return QWidget::eventFilter(watched, event);
@@ -498,7 +524,9 @@ void Tfrm_Quelvora::refreshWindow() { RefreshWindow(); }
 
 void Tfrm_Quelvora::processMessages() { QCoreApplication::processEvents(); }
 
-void Tfrm_Quelvora::setStatusText(const std::string& text) { sbr_MsgPanel->setText(qs(text)); }
+void Tfrm_Quelvora::setStatusText(const std::string& text) {
+    setStatusMessage(sbr_MsgPanel, qs(text), qs(kStatusCaption));
+}
 
 void Tfrm_Quelvora::clearLog() { mmo_Log->clear(); }
 
