@@ -486,12 +486,12 @@ void Tfrm_Quelvora::btnFecharClick() {
 }
 
 void Tfrm_Quelvora::btn_SalvarSelecaoClick() {
-    handle([this] { showMessage(saveSelection(settings_.selectionPath, CDS_TABELAS)); });
+    handle([this] { showMessage(saveSelection(selectionFileLocation(settings_), CDS_TABELAS)); });
 }
 
 void Tfrm_Quelvora::btn_AbrirSelecaoClick() {
     handle([this] {
-        const std::string message = loadSelection(settings_.selectionPath, CDS_TABELAS);
+        const std::string message = loadSelection(selectionFileLocation(settings_), CDS_TABELAS);
         if (!message.empty()) showMessage(message);
     });
 }

@@ -1,15 +1,11 @@
 #include "db/Database.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
-#include <clocale>
-#include <cstring>
-#include <mutex>
 
 #include "db/FbStatus.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "platform/Locale.h"
 
 namespace quelvora::db {
 
@@ -42,7 +38,8 @@ bool isValidUtf8(const std::string& s) {
 }
 
 void throwStatus(const ISC_STATUS* status) {
-    const long gds = status[1];
+    // ISC_STATUS is pointer-sized; the codes themselves fit in 32 bits.
+    const long gds = static_cast<long>(status[1]);
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
     throw DbError(statusText(status), gds, sqlCode);
 }
@@ -141,6 +138,8 @@ void addInt(std::string& pb, char tag, int value) {
 bool isUtf8Charset(const std::string& cs) { return cs == "UTF8" || cs == "UNICODE_FSS"; }
 }  // namespace
 
+Database::Database() : handle_(std::make_unique<detail::AttachmentHandle>()) {}
+
 Database::~Database() {
     try {
         close();
@@ -169,44 +168,26 @@ std::string Database::buildDpb(bool forCreate, int pageSize) const {
     return dpb;
 }
 
-namespace {
-// The client turns a UTF-8 file name into the locale's character set before
-// it opens the file; in the plain C locale no accented path would open. A
-// program that has not chosen a UTF-8 locale gets one for LC_CTYPE, as Qt
-// does for the window.
-void ensureUtf8FileNames() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* codeset = nl_langinfo(CODESET);
-        if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-            if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
-            codeset = nl_langinfo(CODESET);
-            if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-        }
-    });
-}
-}  // namespace
-
 void Database::open() {
     if (connected()) return;
-    ensureUtf8FileNames();
+    platform::ensureUtf8FileNameLocale();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(false, 0);
     isc_db_handle h = 0;
     isc_attach_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
     detail::check(status);
-    handle_ = h;
+    handle_->value = h;
 }
 
 void Database::create(int pageSize) {
     if (connected()) close();
-    ensureUtf8FileNames();
+    platform::ensureUtf8FileNameLocale();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(true, pageSize);
     isc_db_handle h = 0;
     isc_create_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
     detail::check(status);
-    handle_ = h;
+    handle_->value = h;
 }
 
 void Database::close() {
@@ -225,23 +206,25 @@ void Database::close() {
     }
     for (Statement* s : statements_) s->unprepare();
     ISC_STATUS_ARRAY status{};
-    isc_db_handle h = handle_;
+    isc_db_handle h = handle_->value;
     isc_detach_database(status, &h);
     if (status[0] == 1 && status[1] != 0) {
         detachHandle();
         detail::throwStatus(status);
     }
-    handle_ = 0;
+    handle_->value = 0;
 }
 
 void Database::detachHandle() noexcept {
     for (Statement* s : statements_) s->unprepare();
-    if (handle_ == 0) return;
+    if (handle_->value == 0) return;
     ISC_STATUS_ARRAY status{};
-    isc_db_handle h = handle_;
+    isc_db_handle h = handle_->value;
     isc_detach_database(status, &h);
-    handle_ = 0;
+    handle_->value = 0;
 }
+
+bool Database::connected() const { return handle_->value != 0; }
 
 void Database::attach(Statement* s) { statements_.push_back(s); }
 void Database::detach(Statement* s) { std::erase(statements_, s); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,19 @@ namespace quelvora::db {
 
 class Statement;
 class Transaction;
+namespace detail {
+struct AttachmentHandle;
+}
 
 // One attachment to a Firebird database (DB_GERAL). The path is anything the
 // client library accepts: a local file, opened by the embedded engine, or
-// host:path for a server. Paths are UTF-8; a process still in a non-UTF-8
-// locale has its LC_CTYPE switched to UTF-8 on the first open, because the
-// client converts file names through the locale. There is no login prompt: the parameters are sent as
-// they are.
+// host:path for a server. Paths are UTF-8; on POSIX systems a process still
+// in a non-UTF-8 locale has its LC_CTYPE switched to UTF-8 on the first open,
+// because the client converts file names through the locale. There is no
+// login prompt: the parameters are sent as they are.
 class Database {
 public:
-    Database() = default;
+    Database();
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -39,7 +43,7 @@ public:
 
     void open();
     void close();
-    bool connected() const { return handle_ != 0; }
+    bool connected() const;
 
     // Creates a new database file (page size 8192, dialect 3) and leaves it
     // attached; used by the reference-database builder and the tests.
@@ -50,7 +54,8 @@ public:
     std::string toClient(const std::string& utf8) const;
     std::string fromClient(const std::string& bytes) const;
 
-    unsigned int& handle() { return handle_; }
+    // The client's handle, for the transactions and statements of db/.
+    detail::AttachmentHandle& handle() { return *handle_; }
 
     // Statements bound to this attachment; their server-side statements are
     // released before it is detached.
@@ -67,7 +72,7 @@ private:
     std::string password_;
     std::string lcCtype_ = "WIN1252";
     Transaction* defaultTransaction_ = nullptr;
-    unsigned int handle_ = 0;
+    std::unique_ptr<detail::AttachmentHandle> handle_;
     std::vector<Statement*> statements_;
 };
 

@@ -10,7 +10,15 @@
 
 namespace quelvora::db::detail {
 
-static_assert(sizeof(isc_db_handle) == sizeof(unsigned int), "handle type");
+// The client's handles: unsigned int with a 64-bit client, a pointer with a
+// 32-bit one (FB_API_HANDLE). Held only in these, which no header outside
+// db/ can see into.
+struct AttachmentHandle {
+    isc_db_handle value = 0;
+};
+struct TransactionHandle {
+    isc_tr_handle value = 0;
+};
 
 // Every line of the status vector, joined with CR LF.
 std::string statusText(const ISC_STATUS* status);

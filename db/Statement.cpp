@@ -180,13 +180,13 @@ void Statement::prepare() {
     const std::string clientText = db_.toClient(rewriteNamedParams(text_, paramNames_));
 
     ISC_STATUS_ARRAY status{};
-    isc_db_handle dbh = db_.handle();
+    isc_db_handle dbh = db_.handle().value;
     isc_stmt_handle h = 0;
     isc_dsql_allocate_statement(status, &dbh, &h);
     detail::check(status);
     impl_->handle = h;
 
-    isc_tr_handle trh = tr_.handle();
+    isc_tr_handle trh = tr_.handle().value;
     impl_->out.resize(20);
     // The text goes with its byte length: statements may hold any character.
     isc_dsql_prepare(status, &trh, &impl_->handle, static_cast<unsigned short>(std::min<std::size_t>(clientText.size(), 65535)),
@@ -369,7 +369,7 @@ void Statement::execute(TraceKind kind) {
     bindParams();
     if (tracing()) trace(kind, tracedText());
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle trh = tr_.handle();
+    isc_tr_handle trh = tr_.handle().value;
     isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
     detail::check(status);
 }

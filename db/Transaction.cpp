@@ -25,7 +25,8 @@ std::string buildTpb(const TransactionParams& p) {
     return tpb;
 }
 
-Transaction::Transaction(Database& db, TransactionParams params) : db_(db), params_(params) {}
+Transaction::Transaction(Database& db, TransactionParams params)
+    : db_(db), params_(params), handle_(std::make_unique<detail::TransactionHandle>()) {}
 
 Transaction::~Transaction() {
     if (inTransaction()) {
@@ -45,11 +46,13 @@ void Transaction::startTransaction() {
     const std::string tpb = buildTpb(params_);
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = 0;
-    isc_db_handle dbh = db_.handle();
+    isc_db_handle dbh = db_.handle().value;
     isc_start_transaction(status, &h, 1, &dbh, static_cast<unsigned short>(tpb.size()), tpb.data());
     detail::check(status);
-    handle_ = h;
+    handle_->value = h;
 }
+
+bool Transaction::inTransaction() const { return handle_->value != 0; }
 
 void Transaction::ensureStarted() {
     if (!inTransaction()) startTransaction();
@@ -59,20 +62,20 @@ void Transaction::commit() {
     if (!inTransaction()) throw DbError("Nenhuma transação ativa");
     closeCursors();
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle h = handle_;
+    isc_tr_handle h = handle_->value;
     if (tracing()) trace(TraceKind::Commit, {});
     isc_commit_transaction(status, &h);
     detail::check(status);  // a failed commit leaves the transaction active
-    handle_ = 0;
+    handle_->value = 0;
 }
 
 void Transaction::rollback() noexcept {
     if (!inTransaction()) return;
     closeCursors();
     ISC_STATUS_ARRAY status{};
-    isc_tr_handle h = handle_;
+    isc_tr_handle h = handle_->value;
     isc_rollback_transaction(status, &h);
-    handle_ = 0;
+    handle_->value = 0;
 }
 
 void Transaction::closeCursors() noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@ namespace quelvora::db {
 
 class Database;
 class Statement;
+namespace detail {
+struct TransactionHandle;
+}
 
 // The isolation and lock settings a transaction is started with.
 struct TransactionParams {
@@ -33,13 +37,14 @@ public:
     // Ends the transaction without keeping its work; used only where the
     // engine must let go of it (closing after a failed commit).
     void rollback() noexcept;
-    bool inTransaction() const { return handle_ != 0; }
+    bool inTransaction() const;
     // Starts the transaction unless one is active.
     void ensureStarted();
 
     Database& database() { return db_; }
     const TransactionParams& params() const { return params_; }
-    unsigned int& handle() { return handle_; }
+    // The client's handle, for the statements of db/.
+    detail::TransactionHandle& handle() { return *handle_; }
 
     // Statements register themselves so that their cursors are closed when
     // the transaction ends (Firebird closes them on commit anyway).
@@ -51,7 +56,7 @@ private:
 
     Database& db_;
     TransactionParams params_;
-    unsigned int handle_ = 0;
+    std::unique_ptr<detail::TransactionHandle> handle_;
     std::vector<Statement*> statements_;
 };
 

@@ -1,7 +1,10 @@
 #include "session/Settings.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/Paths.h"
 
 namespace quelvora {
 
@@ -15,10 +18,11 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 std::string settingsFilePath() {
-    if (const char* p = std::getenv("QUELVORA_SETTINGS"); p && *p) return p;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/quelvora/quelvora.conf";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/quelvora/quelvora.conf";
-    return "quelvora.conf";
+    if (std::string named = platform::environmentValue("QUELVORA_SETTINGS"); !named.empty()) return named;
+    // Never a file in the current folder: with no per-user folder at all there
+    // is no settings file, and the defaults apply.
+    const std::filesystem::path folder = platform::userConfigFolder();
+    return folder.empty() ? std::string() : platform::utf8FromPath(folder / "quelvora.conf");
 }
 
 Settings loadSettings(const std::string& path) {
@@ -43,5 +47,9 @@ Settings loadSettings(const std::string& path) {
 }
 
 Settings loadSettings() { return loadSettings(settingsFilePath()); }
+
+std::string selectionFileLocation(const Settings& settings) {
+    return platform::localUserFile(settings.selectionPath);
+}
 
 }  // namespace quelvora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quelvora::platform {
+
+// Every file name in the program is a UTF-8 string. A std::filesystem::path
+// (and a stream opened by name) built from a narrow string reads it in the
+// ANSI code page on Windows, so names cross into the file system through
+// these two only.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+std::string utf8FromPath(const std::filesystem::path& path);
+
+// An environment variable as UTF-8 (on Windows read as the system keeps it,
+// in UTF-16, not through the ANSI code page); empty when unset.
+std::string environmentValue(const char* name);
+
+// The program's own per-user folders, never the current folder:
+//   settings     %APPDATA%\Quelvora       $XDG_CONFIG_HOME/quelvora (~/.config/quelvora)
+//   run records  %LOCALAPPDATA%\Quelvora  $XDG_STATE_HOME/quelvora  (~/.local/state/quelvora)
+//   user files   %APPDATA%\Quelvora       $XDG_DATA_HOME/quelvora   (~/.local/share/quelvora)
+// A variable that is unset, empty or not an absolute path is ignored; HOME
+// unset falls back to the account's home folder. Empty when the system names
+// no such folder at all. The folders are not created here.
+std::filesystem::path userConfigFolder();
+std::filesystem::path userStateFolder();
+std::filesystem::path userDataFolder();
+
+// Whether file names on this system start with a drive letter ("C:\...").
+bool hasDriveLetters();
+
+// "C:\...", "C:/...", "C:file": a name that starts with a drive letter.
+bool isWindowsDrivePath(std::string_view path);
+
+// A per-user file path as this system can use it. Where there are no drive
+// letters, a drive path (the defaults name C:\VEXA\...) means a file of the
+// same name in the per-user data folder; any other path is used as it is.
+// Empty when the drive path must be mapped and there is no data folder.
+std::string localUserFile(const std::string& configured);
+
+}  // namespace quelvora::platform

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Cross-builds the core libraries, quelvora-cli.exe and the tests that need no
+# database for 64-bit Windows with MinGW-w64 (build folder build-win64) and
+# runs those tests under wine, without a display.
+#
+#   bash scripts/windows-test.sh            build and run the tests
+#   bash scripts/windows-test.sh --build    build only
+#
+# The Firebird client is an import library made from cmake/fbclient.def: the
+# programs link, and the tests run without fbclient.dll because they call no
+# client function. The wine prefix is made once in build-win64/wineprefix
+# (30-60 s; wineboot may complain about rundll32, which is harmless).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+build="$root/build-win64"
+run_tests=true
+[[ "${1:-}" == --build ]] && run_tests=false
+
+bash scripts/install-deps.sh
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_DATABASE_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# Whatever the client import library offers, the code must call nothing else:
+# a function missing from the .def would have failed the link above; here the
+# programs are checked to import fbclient.dll (the CLI) or nothing of it (the
+# tests, which must start on a machine without the client).
+objdump=x86_64-w64-mingw32-objdump
+for exe in "$build"/tests/*/*.exe; do
+  if "$objdump" -p "$exe" | grep -qi "DLL Name: fbclient.dll"; then
+    echo "windows-test.sh: $(basename "$exe") imports fbclient.dll; a database-free test must not" >&2
+    exit 1
+  fi
+done
+
+$run_tests || exit 0
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all DISPLAY=
+# No Mono or Gecko prompts: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "windows-test.sh: making the wine prefix (once)"
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w || true
+fi
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+exit "$status"
