@@ -52,6 +52,11 @@ if(MINGW AND CMAKE_CROSSCOMPILING AND (NOT FIREBIRD_INCLUDE_DIR OR NOT FIREBIRD_
   endif()
   set(FIREBIRD_CLIENT_LIBRARY ${client_dir}/libfbclient.a CACHE FILEPATH "Firebird client library" FORCE)
 endif()
+# No real client to run with: the database-free tests get a stand-in DLL.
+set(QUELVORA_FBCLIENT_FROM_DEF FALSE)
+if(FIREBIRD_CLIENT_LIBRARY STREQUAL "${CMAKE_BINARY_DIR}/firebird-client/libfbclient.a")
+  set(QUELVORA_FBCLIENT_FROM_DEF TRUE)
+endif()
 
 if(NOT FIREBIRD_INCLUDE_DIR OR NOT FIREBIRD_CLIENT_LIBRARY)
   message(FATAL_ERROR "Firebird client not found (ibase.h: ${FIREBIRD_INCLUDE_DIR}, "

@@ -19,6 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libstdc++, libgcc and winpthread linked in: the programs start on a bare
 # Windows (or wine) with only fbclient.dll beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
 # Tests run through wine when it is installed (Debian's wine64 has no
 # /usr/bin/wine64, only the loader under /usr/lib/wine).

@@ -6,9 +6,11 @@
 #   bash scripts/windows-test.sh            build and run the tests
 #   bash scripts/windows-test.sh --build    build only
 #
-# The Firebird client is an import library made from cmake/fbclient.def: the
-# programs link, and the tests run without fbclient.dll because they call no
-# client function. The wine prefix is made once in build-win64/wineprefix
+# The Firebird client is an import library made from cmake/fbclient.def (a
+# client function the code calls that the .def lacks fails the link). Some
+# tests link code that names client functions without calling them: they
+# load a stand-in fbclient.dll that ends the program if it is ever called
+# (tests/windows). The wine prefix is made once in build-win64/wineprefix
 # (30-60 s; wineboot may complain about rundll32, which is harmless).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,18 +27,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_DATABASE_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-
-# Whatever the client import library offers, the code must call nothing else:
-# a function missing from the .def would have failed the link above; here the
-# programs are checked to import fbclient.dll (the CLI) or nothing of it (the
-# tests, which must start on a machine without the client).
-objdump=x86_64-w64-mingw32-objdump
-for exe in "$build"/tests/*/*.exe; do
-  if "$objdump" -p "$exe" | grep -qi "DLL Name: fbclient.dll"; then
-    echo "windows-test.sh: $(basename "$exe") imports fbclient.dll; a database-free test must not" >&2
-    exit 1
-  fi
-done
 
 $run_tests || exit 0
 
