@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(quelvora::kApplicationTitle));
+    // --smoke-test shows the window and quits as soon as the event loop runs:
+    // the package test starts the installed program this way, with no person
+    // to close it.
+    const bool smokeTest = QApplication::arguments().contains(QStringLiteral("--smoke-test"));
 
     quelvora::Settings settings;
     try {
@@ -48,5 +54,6 @@ int main(int argc, char** argv) {
 
     quelvora::Tfrm_Quelvora frm_Quelvora(settings);
     frm_Quelvora.show();
+    if (smokeTest) QTimer::singleShot(0, &application, &QCoreApplication::quit);
     return QApplication::exec();
 }
