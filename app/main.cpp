@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
 
     for (const quelvora::SettingsProblem& problem : settings.problems) {
         const std::string where = problem.line > 0 ? ":" + std::to_string(problem.line) : std::string();
-        std::fprintf(stderr, "Quelvora: %s%s: %s\n", problem.file.c_str(), where.c_str(), problem.reason.c_str());
+        std::fprintf(stderr, "Quelvora: %s%s: %s\n", problem.file.c_str(), where.c_str(),
+                     problem.reason.c_str());
     }
 
     quelvora::Tfrm_Quelvora frm_Quelvora(settings);

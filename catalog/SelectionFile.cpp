@@ -166,7 +166,8 @@ void flushFolder(const std::filesystem::path& folder, const std::string& path) {
     const int error = errno;
     ::close(fd);
     if (result != 0 && error != EINVAL)
-        throw SelectionFileError("o arquivo " + path + " foi substituído, mas a pasta não pôde ser gravada no disco (" +
+        throw SelectionFileError("o arquivo " + path +
+                                 " foi substituído, mas a pasta não pôde ser gravada no disco (" +
                                  std::strerror(error) + ")");
 #else
     (void)folder;
@@ -206,7 +207,8 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-            throw SelectionFileError("não foi possível acessar a pasta " + folder.string() + " (" + ec.message() + ")");
+            throw SelectionFileError("não foi possível acessar a pasta " + folder.string() + " (" +
+                                     ec.message() + ")");
         throw SelectionFileError("a pasta " + folder.string() + " não existe");
     }
     const fs::path temp = target.string() + ".tmp";

@@ -46,7 +46,8 @@ void PruneNetCostHistory(Session& session) {
         // read again: whatever the order, one row of the group is left.
         while (rows->recordCount() > 1) {
             deletion->setSql(std::string(kSingleDeletion));
-            deletion->setParamInteger("LISTA2_PK_CUSTO", rows->fieldAsInteger("HCL_PK_HISTORICOCUSTOLIQUIDO"));
+            deletion->setParamInteger("LISTA2_PK_CUSTO",
+                                      rows->fieldAsInteger("HCL_PK_HISTORICOCUSTOLIQUIDO"));
             deletion->execSql();
             rows->close();
             rows->open();

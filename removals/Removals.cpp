@@ -104,7 +104,8 @@ void RemoveLocal99(Session& session) {
         ConnectFailureText::Removals,
         [&session, &localCode] {
             const std::string local = db::quotedStr(localCode);
-            if (!session.queryExists("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " + local))
+            if (!session.queryExists("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " +
+                                     local))
                 throw OperationError(kNoLocal99);
             for (const std::string& statement : Local99Statements(local)) session.RunCommand(statement);
             // Shown whenever the script ran through, failures or not.
@@ -118,8 +119,8 @@ void RemoveUser(Session& session, std::int32_t userCode) {
     if (userCode < 1) throw OperationError(kUserCodeMissing);
     session.runInFrame(ConnectFailureText::Removals, [&session, userCode] {
         // The first row returned; the query has no ordering.
-        const std::optional<std::int64_t> generic =
-            session.queryInteger("SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'", "SEN_CODIGO");
+        const std::optional<std::int64_t> generic = session.queryInteger(
+            "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'", "SEN_CODIGO");
         if (!generic) throw OperationError(kNoGenericUser);
         for (const std::string& statement : UserStatements(userCode, *generic)) session.RunCommand(statement);
     });

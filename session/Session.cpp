@@ -128,15 +128,19 @@ void Session::execute(const std::string& sql) {
 namespace {
 db::Statement& sessionStatement(Session& session, SessionStatement which) {
     switch (which) {
-        case SessionStatement::QRY_GERAL2: return session.QRY_GERAL2;
-        case SessionStatement::QRY_GERAL3: return session.QRY_GERAL3;
-        case SessionStatement::QRY_GERAL: break;
+        case SessionStatement::QRY_GERAL2:
+            return session.QRY_GERAL2;
+        case SessionStatement::QRY_GERAL3:
+            return session.QRY_GERAL3;
+        case SessionStatement::QRY_GERAL:
+            break;
     }
     return session.QRY_GERAL;
 }
 }  // namespace
 
-ScopedQuery::ScopedQuery(Session& session, SessionStatement which) : statement_(sessionStatement(session, which)) {
+ScopedQuery::ScopedQuery(Session& session, SessionStatement which)
+    : statement_(sessionStatement(session, which)) {
     statement_.close();
 }
 

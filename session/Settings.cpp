@@ -41,7 +41,7 @@ struct CharsetName {
     std::string_view firebirdName;
 };
 constexpr CharsetName kUsableCharsets[] = {
-    {"UTF8", "UTF8"},          {"UTF-8", "UTF8"},           {"UNICODE_FSS", "UNICODE_FSS"},
+    {"UTF8", "UTF8"},           {"UTF-8", "UTF8"},           {"UNICODE_FSS", "UNICODE_FSS"},
     {"UTF_FSS", "UNICODE_FSS"}, {"SQL_TEXT", "UNICODE_FSS"}, {"WIN1252", "WIN1252"},
     {"WIN_1252", "WIN1252"},    {"ISO8859_1", "ISO8859_1"},  {"ISO88591", "ISO8859_1"},
     {"LATIN1", "ISO8859_1"},
@@ -50,17 +50,18 @@ constexpr CharsetName kUsableCharsets[] = {
 // Every other character set of Firebird 3: known, but the program would
 // garble its text.
 constexpr std::string_view kOtherFirebirdCharsets[] = {
-    "ASCII",     "BIG_5",     "CP943C",   "CYRL",       "DOS437",    "DOS737",    "DOS775",    "DOS850",
-    "DOS852",    "DOS857",    "DOS858",   "DOS860",     "DOS861",    "DOS862",    "DOS863",    "DOS864",
-    "DOS865",    "DOS866",    "DOS869",   "EUCJ_0208",  "GB18030",   "GBK",       "GB_2312",   "ISO8859_13",
+    "ASCII",     "BIG_5",     "CP943C",    "CYRL",      "DOS437",    "DOS737",    "DOS775",    "DOS850",
+    "DOS852",    "DOS857",    "DOS858",    "DOS860",    "DOS861",    "DOS862",    "DOS863",    "DOS864",
+    "DOS865",    "DOS866",    "DOS869",    "EUCJ_0208", "GB18030",   "GBK",       "GB_2312",   "ISO8859_13",
     "ISO8859_2", "ISO8859_3", "ISO8859_4", "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8", "ISO8859_9",
-    "KOI8R",     "KOI8U",     "KSC_5601", "NEXT",       "NONE",      "OCTETS",    "SJIS_0208", "TIS620",
-    "WIN1250",   "WIN1251",   "WIN1253",  "WIN1254",    "WIN1255",   "WIN1256",   "WIN1257",   "WIN1258",
+    "KOI8R",     "KOI8U",     "KSC_5601",  "NEXT",      "NONE",      "OCTETS",    "SJIS_0208", "TIS620",
+    "WIN1250",   "WIN1251",   "WIN1253",   "WIN1254",   "WIN1255",   "WIN1256",   "WIN1257",   "WIN1258",
 };
 
 constexpr const char* kUsableCharsetList = "UTF8, UNICODE_FSS, WIN1252 ou ISO8859_1";
 
-constexpr const char* kKeys[] = {"user_name", "password", "lc_ctype", "zorvan_path", "pdv_path", "selection_path"};
+constexpr const char* kKeys[] = {"user_name",   "password", "lc_ctype",
+                                 "zorvan_path", "pdv_path", "selection_path"};
 
 std::string* settingFor(Settings& s, const std::string& key) {
     if (key == "user_name") return &s.userName;
@@ -81,10 +82,11 @@ bool usableCharset(const std::string& value, std::string& firebirdName, std::str
             return true;
         }
     }
-    const bool known = std::find(std::begin(kOtherFirebirdCharsets), std::end(kOtherFirebirdCharsets), name) !=
-                       std::end(kOtherFirebirdCharsets);
-    reason = std::string(known ? "conjunto de caracteres não suportado" : "conjunto de caracteres desconhecido") +
-             " em lc_ctype: \"" + value + "\" (use " + kUsableCharsetList + "); linha ignorada";
+    const bool known = std::find(std::begin(kOtherFirebirdCharsets), std::end(kOtherFirebirdCharsets),
+                                 name) != std::end(kOtherFirebirdCharsets);
+    reason =
+        std::string(known ? "conjunto de caracteres não suportado" : "conjunto de caracteres desconhecido") +
+        " em lc_ctype: \"" + value + "\" (use " + kUsableCharsetList + "); linha ignorada";
     return false;
 }
 
@@ -117,7 +119,9 @@ std::string settingsFilePath() {
 
 Settings loadSettings(const std::string& path) {
     Settings s;
-    const auto problem = [&](int line, std::string reason) { s.problems.push_back({path, line, std::move(reason)}); };
+    const auto problem = [&](int line, std::string reason) {
+        s.problems.push_back({path, line, std::move(reason)});
+    };
 
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -151,7 +155,8 @@ Settings loadSettings(const std::string& path) {
         if (setting == nullptr) {
             std::string known;
             for (const char* k : kKeys) known += (known.empty() ? "" : ", ") + std::string(k);
-            problem(number, "chave desconhecida \"" + key + "\" (as chaves são " + known + "); linha ignorada");
+            problem(number,
+                    "chave desconhecida \"" + key + "\" (as chaves são " + known + "); linha ignorada");
             continue;
         }
         if (setting == &s.lcCtype) {

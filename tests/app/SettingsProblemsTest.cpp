@@ -24,7 +24,8 @@ private:
     std::string writeSettings(const std::string& content) {
         const std::string path = dir_->file("quelvora.conf");
         std::ofstream(path, std::ios::binary) << content;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         return path;
     }
 
@@ -33,7 +34,8 @@ private slots:
     void cleanup() { dir_.reset(); }
 
     void problemsAreShownAfterTheWindow() {
-        const std::string path = writeSettings("\xEF\xBB\xBFuser_name: bob\nlc_ctype = klingon\nzorvan_path = /z.fdb\n");
+        const std::string path =
+            writeSettings("\xEF\xBB\xBFuser_name: bob\nlc_ctype = klingon\nzorvan_path = /z.fdb\n");
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("OK"));
         Tfrm_Quelvora w(loadSettings(path));
@@ -44,11 +46,12 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("ZORVAN - Limpeza do Banco de Dados"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-        QCOMPARE(box.text, QString::fromStdString("Problemas no arquivo de configuração " + path +
-                                                  ":\nlinha 1: linha fora do formato \"chave = valor\"; linha "
-                                                  "ignorada\nlinha 2: conjunto de caracteres desconhecido em "
-                                                  "lc_ctype: \"klingon\" (use UTF8, UNICODE_FSS, WIN1252 ou "
-                                                  "ISO8859_1); linha ignorada"));
+        QCOMPARE(box.text,
+                 QString::fromStdString("Problemas no arquivo de configuração " + path +
+                                        ":\nlinha 1: linha fora do formato \"chave = valor\"; linha "
+                                        "ignorada\nlinha 2: conjunto de caracteres desconhecido em "
+                                        "lc_ctype: \"klingon\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+                                        "ISO8859_1); linha ignorada"));
         QCOMPARE(answerer.unexpected, 0);
         // What could be read is used.
         QCOMPARE(w.edt_Caminho->text(), QStringLiteral("/z.fdb"));
@@ -58,7 +61,8 @@ private slots:
     }
 
     void aCleanFileShowsNothing() {
-        const std::string path = writeSettings("# comment\nuser_name = bob\nlc_ctype = utf8\npassword = p # q\n");
+        const std::string path =
+            writeSettings("# comment\nuser_name = bob\nlc_ctype = utf8\npassword = p # q\n");
         ModalAnswerer answerer;
         Tfrm_Quelvora w(loadSettings(path));
         w.show();

@@ -138,7 +138,8 @@ TEST_F(SelectionFileTest, FoldersWithoutPermissionGiveTheWriteFailureMessage) {
               "Falha na gravação do arquivo:\r\nnão foi possível acessar a pasta " + root +
                   "/locked/inner (Permission denied)");
     EXPECT_EQ(saveSelection(kept, catalog),
-              "Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo " + kept + " (Permission denied)");
+              "Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo " + kept +
+                  " (Permission denied)");
     EXPECT_EQ(readAll(kept), before);
 
     fs::permissions(dir.path() / "locked", fs::perms::owner_all);

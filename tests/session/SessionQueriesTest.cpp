@@ -18,7 +18,8 @@ namespace {
 class TraceRecorder {
 public:
     TraceRecorder() {
-        db::setTraceHook([this](db::TraceKind kind, const std::string& sql) { sent.emplace_back(kind, sql); });
+        db::setTraceHook(
+            [this](db::TraceKind kind, const std::string& sql) { sent.emplace_back(kind, sql); });
     }
     ~TraceRecorder() { db::setTraceHook({}); }
     std::vector<std::pair<db::TraceKind, std::string>> sent;

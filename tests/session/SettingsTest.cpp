@@ -53,8 +53,9 @@ TEST(Settings, DefaultsWithoutAFile) {
 TEST(Settings, FileOverridesWhatItNames) {
     quelvora::test::TempDir dir;
     const std::string path =
-        writeSettings(dir, "# comment\n user_name = ADMIN \npassword=s3cr=t\nzorvan_path = localhost:/data/z.fdb\n"
-                           "selection_path=/tmp/sel.cds\n");
+        writeSettings(dir,
+                      "# comment\n user_name = ADMIN \npassword=s3cr=t\nzorvan_path = localhost:/data/z.fdb\n"
+                      "selection_path=/tmp/sel.cds\n");
     const Settings s = loadSettings(path);
     EXPECT_EQ(s.userName, "ADMIN");
     EXPECT_EQ(s.password, "s3cr=t");
@@ -87,16 +88,22 @@ TEST(Settings, ContentTable) {
         {"password =\n", "SYSDBA", "", "WIN1252", {}},
         // Malformed lines, never quoted (they may hold the password).
         {"user_name: bob\n", "SYSDBA", "plumtrove", "WIN1252", {{1, kMalformed}}},
-        {"user_name = ok\n= secret\npassword\n", "ok", "plumtrove", "WIN1252", {{2, kMalformed}, {3, kMalformed}}},
+        {"user_name = ok\n= secret\npassword\n",
+         "ok",
+         "plumtrove",
+         "WIN1252",
+         {{2, kMalformed}, {3, kMalformed}}},
         // Unknown and misspelt keys; keys are matched exactly.
         {"usr_name = bob\nUSER_NAME = ann\n",
          "SYSDBA",
          "plumtrove",
          "WIN1252",
-         {{1, "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-              "pdv_path, selection_path); linha ignorada"},
-          {2, "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-              "pdv_path, selection_path); linha ignorada"}}},
+         {{1,
+           "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"},
+          {2,
+           "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"}}},
         // Character sets: any case, aliases become Firebird's name.
         {"lc_ctype = utf8\n", "SYSDBA", "plumtrove", "UTF8", {}},
         {"lc_ctype = UTF-8\n", "SYSDBA", "plumtrove", "UTF8", {}},
@@ -108,30 +115,35 @@ TEST(Settings, ContentTable) {
          "SYSDBA",
          "plumtrove",
          "UTF8",
-         {{2, "conjunto de caracteres não suportado em lc_ctype: \"win1251\" (use UTF8, UNICODE_FSS, WIN1252 ou "
-              "ISO8859_1); linha ignorada"}}},
+         {{2,
+           "conjunto de caracteres não suportado em lc_ctype: \"win1251\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
         {"lc_ctype = KLINGON\n",
          "SYSDBA",
          "plumtrove",
          "WIN1252",
-         {{1, "conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "
-              "ISO8859_1); linha ignorada"}}},
+         {{1,
+           "conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
         {"lc_ctype =\n",
          "SYSDBA",
          "plumtrove",
          "WIN1252",
-         {{1, "conjunto de caracteres desconhecido em lc_ctype: \"\" (use UTF8, UNICODE_FSS, WIN1252 ou "
-              "ISO8859_1); linha ignorada"}}},
+         {{1,
+           "conjunto de caracteres desconhecido em lc_ctype: \"\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
         // Problems do not stop the lines after them.
         {"user_name bob\nunknown = 1\nuser_name = eve\n\nlc_ctype = none\npassword = p\n",
          "eve",
          "p",
          "WIN1252",
          {{1, kMalformed},
-          {2, "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-              "pdv_path, selection_path); linha ignorada"},
-          {5, "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
-              "ISO8859_1); linha ignorada"}}},
+          {2,
+           "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"},
+          {5,
+           "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -157,11 +169,13 @@ TEST(Settings, FileWithThePasswordReadableByOthersIsReported) {
         bool reported;
     };
     const Case cases[] = {
-        {"password = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, true},
+        {"password = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+         true},
         {"password = x\n", perms::owner_read | perms::owner_write | perms::group_read, true},
         {"password = x\n", perms::owner_read | perms::owner_write, false},
         {"password = x\n", perms::owner_read, false},
-        {"user_name = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, false},
+        {"user_name = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+         false},
     };
     for (const Case& c : cases) {
         quelvora::test::TempDir dir;
@@ -176,8 +190,9 @@ TEST(Settings, FileWithThePasswordReadableByOthersIsReported) {
         ASSERT_EQ(s.problems.size(), 1u);
         EXPECT_EQ(s.problems[0].line, 0);
         const std::string octal = (c.mode & perms::others_read) != perms::none ? "0644" : "0640";
-        EXPECT_EQ(s.problems[0].reason, "o arquivo guarda a senha e pode ser lido por outros usuários (permissões " +
-                                            octal + "); restrinja-o ao dono: chmod 600 " + path);
+        EXPECT_EQ(s.problems[0].reason,
+                  "o arquivo guarda a senha e pode ser lido por outros usuários (permissões " + octal +
+                      "); restrinja-o ao dono: chmod 600 " + path);
     }
 }
 
@@ -197,12 +212,14 @@ TEST(Settings, UnreadableFileIsReportedAndTheDefaultsApply) {
     s = loadSettings(path);
     EXPECT_EQ(s.userName, "SYSDBA");
     ASSERT_EQ(s.problems.size(), 1u);
-    EXPECT_EQ(s.problems[0].reason, "não foi possível ler o arquivo: Permission denied; valem os valores padrão");
+    EXPECT_EQ(s.problems[0].reason,
+              "não foi possível ler o arquivo: Permission denied; valem os valores padrão");
 }
 
 TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
     const std::vector<SettingsProblem> two = {
-        {"/home/ana/.config/quelvora/quelvora.conf", 2, "linha fora do formato \"chave = valor\"; linha ignorada"},
+        {"/home/ana/.config/quelvora/quelvora.conf", 2,
+         "linha fora do formato \"chave = valor\"; linha ignorada"},
         {"/home/ana/.config/quelvora/quelvora.conf", 0, "o arquivo guarda a senha"},
     };
     EXPECT_EQ(settingsProblemsMessage(two),
