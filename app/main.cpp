@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "app/Dialogs.h"
 #include "session/Session.h"
@@ -50,6 +51,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         quelvora::errorBox(nullptr, QString::fromStdString(quelvora::errorBoxText(error.what())));
         return 1;
+    }
+
+    for (const quelvora::SettingsProblem& problem : settings.problems) {
+        const std::string where = problem.line > 0 ? ":" + std::to_string(problem.line) : std::string();
+        std::fprintf(stderr, "Quelvora: %s%s: %s\n", problem.file.c_str(), where.c_str(),
+                     problem.reason.c_str());
     }
 
     quelvora::Tfrm_Quelvora frm_Quelvora(settings);
