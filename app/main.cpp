@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "app/Dialogs.h"
 #include "session/Session.h"
@@ -37,6 +40,10 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(quelvora::kApplicationTitle));
+    // --smoke-test shows the window and quits as soon as the event loop runs:
+    // the package test starts the installed program this way, with no person
+    // to close it.
+    const bool smokeTest = QApplication::arguments().contains(QStringLiteral("--smoke-test"));
 
     quelvora::Settings settings;
     try {
@@ -46,7 +53,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    for (const quelvora::SettingsProblem& problem : settings.problems) {
+        const std::string where = problem.line > 0 ? ":" + std::to_string(problem.line) : std::string();
+        std::fprintf(stderr, "Quelvora: %s%s: %s\n", problem.file.c_str(), where.c_str(),
+                     problem.reason.c_str());
+    }
+
     quelvora::Tfrm_Quelvora frm_Quelvora(settings);
     frm_Quelvora.show();
+    if (smokeTest) QTimer::singleShot(0, &application, &QCoreApplication::quit);
     return QApplication::exec();
 }

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -385,6 +386,10 @@ void Tfrm_Quelvora::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // What the settings file held that could not be used is told once the
+        // window is on the screen, never silently dropped.
+        if (!settings_.problems.empty())
+            QTimer::singleShot(0, this, [this] { showMessage(settingsProblemsMessage(settings_.problems)); });
     }
 }
 

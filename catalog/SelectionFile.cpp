@@ -10,6 +10,13 @@
 #include <iterator>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "platform/Paths.h"
+
 namespace quelvora {
 
 // File layout, little-endian throughout:
@@ -118,6 +125,58 @@ std::string readText(Reader& r, const FieldDef& f, std::uint32_t recordNumber) {
     return text;
 }
 
+// Creates or truncates the file, writes the data and waits until it is on
+// the disk; throws SelectionFileError with the system's reason.
+void writeFileToDisk(const std::filesystem::path& file, const std::string& data) {
+#ifndef _WIN32
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw SelectionFileError(std::strerror(errno));
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw SelectionFileError(std::strerror(error));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw SelectionFileError(std::strerror(error));
+    }
+    if (::close(fd) != 0) throw SelectionFileError(std::strerror(errno));
+#else
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    if (!stream) throw SelectionFileError(std::strerror(errno));
+    stream.write(data.data(), static_cast<std::streamsize>(data.size()));
+    stream.flush();
+    if (!stream) throw SelectionFileError("erro de escrita");
+#endif
+}
+
+// Makes a rename inside the folder permanent. A folder that may be written
+// but not read cannot be opened for this, and file systems that cannot flush
+// a folder say EINVAL: there the rename is as safe as the system makes it.
+void flushFolder(const std::filesystem::path& folder, const std::string& path) {
+#ifndef _WIN32
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0 && error != EINVAL)
+        throw SelectionFileError("o arquivo " + path +
+                                 " foi substituído, mas a pasta não pôde ser gravada no disco (" +
+                                 std::strerror(error) + ")");
+#else
+    (void)folder;
+    (void)path;
+#endif
+}
+
 }  // namespace
 
 void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>& records) {
@@ -141,38 +200,42 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
     }
     putU32(out, selectionFileChecksum(out));
 
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves a half-written selection file.
+    // Written beside the target, flushed to the disk and renamed over it, and
+    // the rename flushed too: a failed write, or a power loss at any point,
+    // leaves either the previous selection or the new one, never a torn file.
     namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (!target.parent_path().empty() && !fs::is_directory(target.parent_path()))
-        throw SelectionFileError("a pasta " + target.parent_path().string() + " não existe");
-    const fs::path temp = target.string() + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file) throw SelectionFileError("não foi possível criar o arquivo " + path + " (" + std::strerror(errno) + ")");
-        file.write(out.data(), static_cast<std::streamsize>(out.size()));
-        file.flush();
-        if (!file) {
-            std::error_code ignore;
-            fs::remove(temp, ignore);
-            throw SelectionFileError("não foi possível gravar o arquivo " + path);
-        }
-    }
+    const fs::path target = platform::pathFromUtf8(path);
+    const fs::path folder = target.parent_path();
     std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            throw SelectionFileError("não foi possível acessar a pasta " + platform::utf8FromPath(folder) + " (" +
+                                     platform::errorText(ec) + ")");
+        throw SelectionFileError("a pasta " + platform::utf8FromPath(folder) + " não existe");
+    }
+    const fs::path temp = platform::pathFromUtf8(path + ".tmp");
+    try {
+        writeFileToDisk(temp, out);
+    } catch (const SelectionFileError& e) {
+        std::error_code ignore;
+        fs::remove(temp, ignore);
+        throw SelectionFileError("não foi possível gravar o arquivo " + path + " (" + e.what() + ")");
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         std::error_code ignore;
         fs::remove(temp, ignore);
-        throw SelectionFileError("não foi possível substituir o arquivo " + path + " (" + ec.message() + ")");
+        throw SelectionFileError("não foi possível substituir o arquivo " + path + " (" + platform::errorText(ec) + ")");
     }
+    flushFolder(folder.empty() ? fs::path(".") : folder, path);
 }
 
 std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(path, ec)) throw SelectionFileError(path + " é uma pasta, não um arquivo");
-    std::ifstream file(path, std::ios::binary);
+    const fs::path fileName = platform::pathFromUtf8(path);
+    if (fs::is_directory(fileName, ec)) throw SelectionFileError(path + " é uma pasta, não um arquivo");
+    std::ifstream file(fileName, std::ios::binary);
     if (!file) throw SelectionFileError("não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")");
     const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) throw SelectionFileError("erro de leitura do arquivo " + path);
@@ -220,14 +283,16 @@ std::string saveSelection(const std::string& path, const CatalogTable& table) {
     try {
         saveSelectionFile(path, table.records());
         return selection_texts::kSaved;
-    } catch (const SelectionFileError& e) {
+    } catch (const std::exception& e) {
+        // Every failure of the save, the file system's own errors included,
+        // is the write-failure message: never an error box.
         return selection_texts::kWriteFailure + std::string(e.what());
     }
 }
 
 std::string loadSelection(const std::string& path, CatalogTable& table) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return selection_texts::kNotFound;
+    if (!std::filesystem::exists(platform::pathFromUtf8(path), ec)) return selection_texts::kNotFound;
     try {
         // Read and checked whole before the catalog is touched: a rejected
         // file leaves the catalog as it was.

@@ -20,7 +20,8 @@ public:
 std::uint32_t selectionFileChecksum(const std::string& data);
 
 // Binary selection file: magic tag, version, the four field definitions and
-// every record. Writing replaces the file; the folder is not created.
+// every record. Writing replaces the file whole, through a flushed temporary
+// file beside it; the folder is not created.
 void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>& records);
 // Reads and validates a whole file; throws SelectionFileError on anything that
 // is not a well-formed selection file.
@@ -36,7 +37,7 @@ inline constexpr const char* kReadFailure = "Falha na abertura do arquivo:\r\n";
 }  // namespace selection_texts
 
 // btn_SalvarSelecaoClick / btn_AbrirSelecaoClick: do the work and return the
-// message to show.
+// message to show; every failure becomes the write- or read-failure message.
 std::string saveSelection(const std::string& path, const CatalogTable& table);
 std::string loadSelection(const std::string& path, CatalogTable& table);
 

@@ -54,18 +54,12 @@ std::string restartGeneratorStatement(std::string_view generator) {
 }
 
 void ResetGenerator(Session& session, std::string_view generator) {
-    db::Statement& query = session.QRY_GERAL;
     try {
-        query.close();
-        query.setSql(generatorExistsQuery(generator));
-        query.open();
-        if (query.isEmpty()) {
+        if (!session.queryExists(generatorExistsQuery(generator))) {
             session.AddLog("Generator " + std::string(generator) + " inexistente");
             return;
         }
-        query.close();
-        query.setSql(restartGeneratorStatement(generator));
-        query.execSql();
+        session.execute(restartGeneratorStatement(generator));
     } catch (const db::DbError& e) {
         session.AddLog(std::string(generator).append(kLineBreak).append(e.what()));
     }
@@ -77,20 +71,12 @@ void ClearTable(Session& session, const CatalogTable& catalog, std::string_view 
     session.host().setStatusText(clearStatusText(description, table, generator));
     try {
         session.RefreshWindow();
-        db::Statement& query = session.QRY_GERAL;
-        query.close();
-        query.setSql(tableExistsQuery(table));
-        query.open();
-        if (query.isEmpty()) {
+        if (!session.queryExists(tableExistsQuery(table))) {
             session.AddLog("Tabela " + std::string(table) + " Inexistente");
         } else {
-            query.close();
-            query.setSql(rowCountQuery(table));
-            query.open();
-            const std::int64_t rows = query.fieldAsInteger("NR_REGISTROS");
-            query.close();
-            query.setSql(deleteAllStatement(table, suffix));
-            query.execSql();
+            // COUNT(*) always returns its one row.
+            const std::int64_t rows = session.queryInteger(rowCountQuery(table), "NR_REGISTROS").value_or(0);
+            session.execute(deleteAllStatement(table, suffix));
             session.AddLog(countLine(table, rows));
             if (!isBlank(generator)) ResetGenerator(session, generator);
             // Also makes permanent the release statements sent since the last commit.

@@ -16,42 +16,42 @@ void PruneNetCostHistory(Session& session) {
     using namespace net_cost_texts;
     session.RefreshWindow();
 
-    db::Statement& groups = session.QRY_GERAL;
-    db::Statement& rows = session.QRY_GERAL2;
-    db::Statement& deletion = session.QRY_GERAL3;
+    // The groups' cursor stays open while the rows of each group are read
+    // and deleted through the other two statements.
+    ScopedQuery groups(session, SessionStatement::QRY_GERAL);
+    ScopedQuery rows(session, SessionStatement::QRY_GERAL2);
+    ScopedQuery deletion(session, SessionStatement::QRY_GERAL3);
 
-    groups.close();
-    groups.setSql(std::string(kGroupList));
-    groups.open();
-    if (groups.isEmpty()) return;
+    groups->setSql(std::string(kGroupList));
+    groups->open();
+    if (groups->isEmpty()) return;
 
-    for (; !groups.eof(); groups.next()) {
+    for (; !groups->eof(); groups->next()) {
         // A NULL item-location or date matches no row by "=": such a group
         // has no duplicates to find, and reading them as 0 would find others.
-        if (groups.fieldIsNull(kItemLocal) || groups.fieldIsNull(kInclusionDate)) continue;
+        if (groups->fieldIsNull(kItemLocal) || groups->fieldIsNull(kInclusionDate)) continue;
 
-        rows.close();
-        if (groups.fieldIsNull(kGradePrice)) {
-            rows.setSql(std::string(kRowsWithoutGradePrice));
+        if (groups->fieldIsNull(kGradePrice)) {
+            rows->setSql(std::string(kRowsWithoutGradePrice));
         } else {
-            rows.setSql(std::string(kRowsWithGradePrice));
-            rows.setParamInteger("LISTA1_PKGRADEPRECO", groups.fieldAsInteger(kGradePrice));
+            rows->setSql(std::string(kRowsWithGradePrice));
+            rows->setParamInteger("LISTA1_PKGRADEPRECO", groups->fieldAsInteger(kGradePrice));
         }
-        rows.setParamInteger("LISTA1_PKITEMLOCAL", groups.fieldAsInteger(kItemLocal));
-        rows.setParamDateTime("LISTA1_DT_INCLUSAO", groups.fieldAsDateTime(kInclusionDate));
-        rows.open();
-        rows.fetchAll();
+        rows->setParamInteger("LISTA1_PKITEMLOCAL", groups->fieldAsInteger(kItemLocal));
+        rows->setParamDateTime("LISTA1_DT_INCLUSAO", groups->fieldAsDateTime(kInclusionDate));
+        rows->open();
+        rows->fetchAll();
 
         // One deletion per pass, of the row returned first, then the set is
         // read again: whatever the order, one row of the group is left.
-        while (rows.recordCount() > 1) {
-            deletion.close();
-            deletion.setSql(std::string(kSingleDeletion));
-            deletion.setParamInteger("LISTA2_PK_CUSTO", rows.fieldAsInteger("HCL_PK_HISTORICOCUSTOLIQUIDO"));
-            deletion.execSql();
-            rows.close();
-            rows.open();
-            rows.fetchAll();
+        while (rows->recordCount() > 1) {
+            deletion->setSql(std::string(kSingleDeletion));
+            deletion->setParamInteger("LISTA2_PK_CUSTO",
+                                      rows->fieldAsInteger("HCL_PK_HISTORICOCUSTOLIQUIDO"));
+            deletion->execSql();
+            rows->close();
+            rows->open();
+            rows->fetchAll();
         }
     }
 }
@@ -65,14 +65,13 @@ std::string requisitionDuplicateDelete(std::string_view itemLocal, std::string_v
 void ScanRequisitionCostDuplicates(Session& session) {
     // QRY_GERAL2 holds the result so that the deletes, which go through
     // QRY_GERAL, leave its cursor alone.
-    db::Statement& scan = session.QRY_GERAL2;
-    scan.close();
-    scan.setSql(std::string(net_cost_texts::kRequisitionDuplicates));
-    scan.open();
-    if (scan.isEmpty()) return;
-    for (scan.first(); !scan.eof(); scan.next()) {
-        const std::string date = scan.fieldAsDateTime(kInclusionDate).isoDate();
-        const std::string itemLocal = scan.fieldAsString(kItemLocal);
+    ScopedQuery scan(session, SessionStatement::QRY_GERAL2);
+    scan->setSql(std::string(net_cost_texts::kRequisitionDuplicates));
+    scan->open();
+    if (scan->isEmpty()) return;
+    for (scan->first(); !scan->eof(); scan->next()) {
+        const std::string date = scan->fieldAsDateTime(kInclusionDate).isoDate();
+        const std::string itemLocal = scan->fieldAsString(kItemLocal);
         session.RunCommandNoCommit(requisitionDuplicateDelete(itemLocal, date));
     }
 }

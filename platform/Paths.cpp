@@ -38,6 +38,18 @@ std::string environmentValue(const char* name) {
 #endif
 }
 
+std::string errorText(const std::error_code& error) {
+#ifdef _WIN32
+    const std::string text = error.message();
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return utf8FromPath(fs::path(wide));
+#else
+    return error.message();
+#endif
+}
+
 namespace {
 
 #ifdef _WIN32

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quelvora::platform {
 
@@ -16,6 +17,10 @@ std::string utf8FromPath(const std::filesystem::path& path);
 // An environment variable as UTF-8 (on Windows read as the system keeps it,
 // in UTF-16, not through the ANSI code page); empty when unset.
 std::string environmentValue(const char* name);
+
+// The system's text for an error code, as UTF-8 (Windows gives its messages
+// in the ANSI code page).
+std::string errorText(const std::error_code& error);
 
 // The program's own per-user folders, never the current folder:
 //   settings     %APPDATA%\Quelvora       $XDG_CONFIG_HOME/quelvora (~/.config/quelvora)

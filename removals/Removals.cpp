@@ -36,15 +36,6 @@ std::string QuotedForMessage(const std::string& text) {
     return text;
 }
 
-// Opens QRY_GERAL on the text and tells whether it returned a row. The query
-// is left open on purpose: the next RunCommand closes it.
-bool QueryHasRow(Session& session, const std::string& sql) {
-    session.QRY_GERAL.close();
-    session.QRY_GERAL.setSql(sql);
-    session.QRY_GERAL.open();
-    return !session.QRY_GERAL.isEmpty();
-}
-
 }  // namespace
 
 std::optional<std::int32_t> ParseWholeNumber(const std::string& text) {
@@ -97,7 +88,7 @@ void RemoveEstablishment(Session& session) {
         const std::optional<std::int32_t> code = ReadEstablishmentCode(answer);
         if (!code) throw OperationError(kNoSuchEstablishment);
         const std::string codeText = std::to_string(*code);
-        if (!QueryHasRow(session, "SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = " + codeText))
+        if (!session.queryExists("SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = " + codeText))
             throw OperationError(kNoSuchEstablishment);
         if (!host.confirm("Confirma a exclusão do estabelecimento " + codeText +
                           " e toda movimentação vinculada ?"))
@@ -113,8 +104,8 @@ void RemoveLocal99(Session& session) {
         ConnectFailureText::Removals,
         [&session, &localCode] {
             const std::string local = db::quotedStr(localCode);
-            if (!QueryHasRow(session,
-                             "SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " + local))
+            if (!session.queryExists("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " +
+                                     local))
                 throw OperationError(kNoLocal99);
             for (const std::string& statement : Local99Statements(local)) session.RunCommand(statement);
             // Shown whenever the script ran through, failures or not.
@@ -127,11 +118,11 @@ void RemoveUser(Session& session, std::int32_t userCode) {
     // Checked before the frame: nothing is disabled, cleared or connected.
     if (userCode < 1) throw OperationError(kUserCodeMissing);
     session.runInFrame(ConnectFailureText::Removals, [&session, userCode] {
-        if (!QueryHasRow(session, "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'"))
-            throw OperationError(kNoGenericUser);
         // The first row returned; the query has no ordering.
-        const std::int64_t generic = session.QRY_GERAL.fieldAsInteger("SEN_CODIGO");
-        for (const std::string& statement : UserStatements(userCode, generic)) session.RunCommand(statement);
+        const std::optional<std::int64_t> generic = session.queryInteger(
+            "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'", "SEN_CODIGO");
+        if (!generic) throw OperationError(kNoGenericUser);
+        for (const std::string& statement : UserStatements(userCode, *generic)) session.RunCommand(statement);
     });
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the window, the tests and the demo need.
+# Installs every Debian package the build, the window, the tests, the package
+# and the demo need.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -8,6 +9,7 @@ packages=(
   libgtest-dev googletest
   clang libclang-rt-14-dev
   xvfb xauth
+  dpkg-dev fakeroot lintian desktop-file-utils file
 )
 missing=()
 for p in "${packages[@]}"; do

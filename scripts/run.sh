@@ -14,7 +14,8 @@ mkdir -p "$demo"
 [[ -f "$demo/ZORVAN.FDB" ]] || build-release/refdb/quelvora-refdb zorvan "$demo/ZORVAN.FDB" --rows 20000
 [[ -f "$demo/PDV.FDB" ]] || build-release/refdb/quelvora-refdb pdv "$demo/PDV.FDB" --rows 2000
 if [[ ! -f "$demo/quelvora.conf" ]]; then
-  cat >"$demo/quelvora.conf" <<CONF
+  # Owner-only from the start: a password added to it later stays private.
+  (umask 077 && cat >"$demo/quelvora.conf") <<CONF
 # Demo settings: the window's default paths point at the demo databases.
 zorvan_path = $demo/ZORVAN.FDB
 pdv_path = $demo/PDV.FDB

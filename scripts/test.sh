@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
-# against the embedded engine and a Firebird server started for the run, and a
-# bounded fuzz run of the selection-file loader.
+# against the embedded engine and a Firebird server started for the run, a
+# bounded fuzz run of the selection-file loader, and the Debian package built
+# and checked as installed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -23,3 +24,5 @@ fi
 bash scripts/fuzz.sh 60
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+bash scripts/package-test.sh

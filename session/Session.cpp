@@ -103,6 +103,49 @@ void Session::AddLog(const std::string& text) { host_.appendLog(text); }
 void Session::AddSeparator() { AddLog(texts::kSeparator); }
 void Session::RefreshWindow() { host_.refreshWindow(); }
 
+bool Session::queryExists(const std::string& sql) {
+    QRY_GERAL.setSql(sql);  // closes what was open
+    QRY_GERAL.open();
+    const bool exists = !QRY_GERAL.isEmpty();
+    QRY_GERAL.close();
+    return exists;
+}
+
+std::optional<std::int64_t> Session::queryInteger(const std::string& sql, const std::string& column) {
+    QRY_GERAL.setSql(sql);
+    QRY_GERAL.open();
+    std::optional<std::int64_t> value;
+    if (!QRY_GERAL.isEmpty()) value = QRY_GERAL.fieldAsInteger(column);
+    QRY_GERAL.close();
+    return value;
+}
+
+void Session::execute(const std::string& sql) {
+    QRY_GERAL.setSql(sql);
+    QRY_GERAL.execSql();
+}
+
+namespace {
+db::Statement& sessionStatement(Session& session, SessionStatement which) {
+    switch (which) {
+        case SessionStatement::QRY_GERAL2:
+            return session.QRY_GERAL2;
+        case SessionStatement::QRY_GERAL3:
+            return session.QRY_GERAL3;
+        case SessionStatement::QRY_GERAL:
+            break;
+    }
+    return session.QRY_GERAL;
+}
+}  // namespace
+
+ScopedQuery::ScopedQuery(Session& session, SessionStatement which)
+    : statement_(sessionStatement(session, which)) {
+    statement_.close();
+}
+
+ScopedQuery::~ScopedQuery() { statement_.close(); }
+
 std::string errorBoxText(const std::string& message) {
     if (!message.empty()) {
         const auto last = static_cast<unsigned char>(message.back());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -67,6 +69,18 @@ public:
     void AddSeparator();
     void RefreshWindow();
 
+    // The operations' own single-row questions and quiet statements, through
+    // QRY_GERAL: each closes whatever the statement had open before its text
+    // changes and closes the query again once it has the answer. Nothing is
+    // shown, logged or committed; a database error leaves to the caller.
+    // True when the query returns a row.
+    bool queryExists(const std::string& sql);
+    // The column of the query's first row (NULL reads as 0); nothing when it
+    // returns no row.
+    std::optional<std::int64_t> queryInteger(const std::string& sql, const std::string& column);
+    // Executes a statement that returns no rows.
+    void execute(const std::string& sql);
+
     // True while an operation frame is open.
     bool running() const { return running_; }
 
@@ -77,6 +91,28 @@ private:
 
     OperationHost& host_;
     bool running_ = false;
+};
+
+// The session's three statement objects, by their given names.
+enum class SessionStatement { QRY_GERAL, QRY_GERAL2, QRY_GERAL3 };
+
+// One of the session's statement objects lent to an operation for a scope,
+// for a query whose rows it walks while other statements run, or whose
+// parameters it binds. Closed when the scope starts and when it ends, so no
+// operation sees a cursor that another left open; setting a new text on it
+// closes its open query too.
+class ScopedQuery {
+public:
+    ScopedQuery(Session& session, SessionStatement which);
+    ~ScopedQuery();
+    ScopedQuery(const ScopedQuery&) = delete;
+    ScopedQuery& operator=(const ScopedQuery&) = delete;
+
+    db::Statement& operator*() const { return statement_; }
+    db::Statement* operator->() const { return &statement_; }
+
+private:
+    db::Statement& statement_;
 };
 
 // The error box's text: the message with a full stop added unless its last

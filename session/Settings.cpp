@@ -1,20 +1,115 @@
 #include "session/Settings.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <system_error>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/Paths.h"
 
 namespace quelvora {
 
 namespace {
+
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The connection character sets whose text the data-access layer converts
+// correctly (UTF-8 as it is, the two Latin-1 sets through the WIN1252
+// table), by the names and aliases Firebird accepts, upper case.
+struct CharsetName {
+    std::string_view name;
+    std::string_view firebirdName;
+};
+constexpr CharsetName kUsableCharsets[] = {
+    {"UTF8", "UTF8"},           {"UTF-8", "UTF8"},           {"UNICODE_FSS", "UNICODE_FSS"},
+    {"UTF_FSS", "UNICODE_FSS"}, {"SQL_TEXT", "UNICODE_FSS"}, {"WIN1252", "WIN1252"},
+    {"WIN_1252", "WIN1252"},    {"ISO8859_1", "ISO8859_1"},  {"ISO88591", "ISO8859_1"},
+    {"LATIN1", "ISO8859_1"},
+};
+
+// Every other character set of Firebird 3: known, but the program would
+// garble its text.
+constexpr std::string_view kOtherFirebirdCharsets[] = {
+    "ASCII",     "BIG_5",     "CP943C",    "CYRL",      "DOS437",    "DOS737",    "DOS775",    "DOS850",
+    "DOS852",    "DOS857",    "DOS858",    "DOS860",    "DOS861",    "DOS862",    "DOS863",    "DOS864",
+    "DOS865",    "DOS866",    "DOS869",    "EUCJ_0208", "GB18030",   "GBK",       "GB_2312",   "ISO8859_13",
+    "ISO8859_2", "ISO8859_3", "ISO8859_4", "ISO8859_5", "ISO8859_6", "ISO8859_7", "ISO8859_8", "ISO8859_9",
+    "KOI8R",     "KOI8U",     "KSC_5601",  "NEXT",      "NONE",      "OCTETS",    "SJIS_0208", "TIS620",
+    "WIN1250",   "WIN1251",   "WIN1253",   "WIN1254",   "WIN1255",   "WIN1256",   "WIN1257",   "WIN1258",
+};
+
+constexpr const char* kUsableCharsetList = "UTF8, UNICODE_FSS, WIN1252 ou ISO8859_1";
+
+constexpr const char* kKeys[] = {"user_name",   "password", "lc_ctype",
+                                 "zorvan_path", "pdv_path", "selection_path"};
+
+std::string* settingFor(Settings& s, const std::string& key) {
+    if (key == "user_name") return &s.userName;
+    if (key == "password") return &s.password;
+    if (key == "lc_ctype") return &s.lcCtype;
+    if (key == "zorvan_path") return &s.zorvanPath;
+    if (key == "pdv_path") return &s.pdvPath;
+    if (key == "selection_path") return &s.selectionPath;
+    return nullptr;
+}
+
+// The Firebird name of a usable character set, or the reason it is refused.
+bool usableCharset(const std::string& value, std::string& firebirdName, std::string& reason) {
+    const std::string name = upper(value);
+    for (const CharsetName& c : kUsableCharsets) {
+        if (c.name == name) {
+            firebirdName = std::string(c.firebirdName);
+            return true;
+        }
+    }
+    const bool known = std::find(std::begin(kOtherFirebirdCharsets), std::end(kOtherFirebirdCharsets),
+                                 name) != std::end(kOtherFirebirdCharsets);
+    reason =
+        std::string(known ? "conjunto de caracteres não suportado" : "conjunto de caracteres desconhecido") +
+        " em lc_ctype: \"" + value + "\" (use " + kUsableCharsetList + "); linha ignorada";
+    return false;
+}
+
+// A file that holds the password must be the owner's alone. Only POSIX
+// permissions are looked at; elsewhere nothing is reported.
+std::string permissionProblem(const std::string& path) {
+#ifndef _WIN32
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    const unsigned mode = static_cast<unsigned>(info.st_mode) & 0777u;
+    if ((mode & (S_IRGRP | S_IROTH)) == 0) return {};
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", mode);
+    return std::string("o arquivo guarda a senha e pode ser lido por outros usuários (permissões ") + octal +
+           "); restrinja-o ao dono: chmod 600 " + path;
+#else
+    (void)path;
+    return {};
+#endif
+}
+
 }  // namespace
 
 std::string settingsFilePath() {
@@ -27,21 +122,60 @@ std::string settingsFilePath() {
 
 Settings loadSettings(const std::string& path) {
     Settings s;
-    std::ifstream in(path);
+    const auto problem = [&](int line, std::string reason) {
+        s.problems.push_back({path, line, std::move(reason)});
+    };
+
+    std::error_code ec;
+    const auto status = std::filesystem::status(platform::pathFromUtf8(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) return s;
+    if (status.type() == std::filesystem::file_type::directory) {
+        problem(0, "não foi possível ler o arquivo: é uma pasta; valem os valores padrão");
+        return s;
+    }
+    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
+    if (!in) {
+        problem(0, std::string("não foi possível ler o arquivo: ") + std::strerror(errno) +
+                       "; valem os valores padrão");
+        return s;
+    }
+
+    bool setsPassword = false;
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
         const std::string t = trim(line);
         if (t.empty() || t[0] == '#') continue;
         const auto eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = trim(t.substr(0, eq));
-        const std::string value = trim(t.substr(eq + 1));
-        if (key == "user_name") s.userName = value;
-        else if (key == "password") s.password = value;
-        else if (key == "lc_ctype") s.lcCtype = value;
-        else if (key == "zorvan_path") s.zorvanPath = value;
-        else if (key == "pdv_path") s.pdvPath = value;
-        else if (key == "selection_path") s.selectionPath = value;
+        const std::string key = eq == std::string::npos ? std::string() : trim(t.substr(0, eq));
+        if (key.empty()) {
+            // The line itself is never quoted: it may hold the password.
+            problem(number, "linha fora do formato \"chave = valor\"; linha ignorada");
+            continue;
+        }
+        std::string value = trim(t.substr(eq + 1));
+        std::string* setting = settingFor(s, key);
+        if (setting == nullptr) {
+            std::string known;
+            for (const char* k : kKeys) known += (known.empty() ? "" : ", ") + std::string(k);
+            problem(number,
+                    "chave desconhecida \"" + key + "\" (as chaves são " + known + "); linha ignorada");
+            continue;
+        }
+        if (setting == &s.lcCtype) {
+            std::string firebirdName, reason;
+            if (!usableCharset(value, firebirdName, reason)) {
+                problem(number, reason);
+                continue;
+            }
+            value = firebirdName;
+        }
+        if (setting == &s.password) setsPassword = true;
+        *setting = value;
+    }
+    if (in.bad()) problem(0, std::string("erro de leitura do arquivo: ") + std::strerror(errno));
+    if (setsPassword) {
+        if (std::string reason = permissionProblem(path); !reason.empty()) problem(0, std::move(reason));
     }
     return s;
 }
@@ -50,6 +184,21 @@ Settings loadSettings() { return loadSettings(settingsFilePath()); }
 
 std::string selectionFileLocation(const Settings& settings) {
     return platform::localUserFile(settings.selectionPath);
+}
+
+std::string settingsProblemText(const SettingsProblem& problem) {
+    if (problem.line == 0) return problem.reason;
+    return "linha " + std::to_string(problem.line) + ": " + problem.reason;
+}
+
+std::string settingsProblemsMessage(const std::vector<SettingsProblem>& problems) {
+    if (problems.empty()) return {};
+    std::string text = "Problemas no arquivo de configuração " + problems.front().file + ":";
+    const std::size_t listed = std::min(problems.size(), kMaxListedSettingsProblems);
+    for (std::size_t i = 0; i < listed; ++i) text += "\r\n" + settingsProblemText(problems[i]);
+    if (problems.size() > listed)
+        text += "\r\n... e mais " + std::to_string(problems.size() - listed) + " problemas";
+    return text;
 }
 
 }  // namespace quelvora

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quelvora {
+
+// Something in the settings file that could not be used. The setting it
+// meant to change keeps its default (or the value of an earlier line).
+struct SettingsProblem {
+    std::string file;
+    int line = 0;  // 0: the file as a whole
+    std::string reason;
+};
 
 // Connection settings and the paths a user may override. Read from the
 // per-user settings file; every value not given keeps its default.
@@ -13,6 +23,9 @@ struct Settings {
     std::string zorvanPath = "C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB";
     std::string pdvPath = "C:\\VEXA\\PDV\\BD\\PDV.FDB";
     std::string selectionPath = "C:\\VEXA\\ZORVAN\\Quelvora.CDS";
+    // What the file held that could not be used, in file order; the hosts
+    // show them at start-up. Empty when the file was read whole, or is absent.
+    std::vector<SettingsProblem> problems;
 };
 
 // The file named by QUELVORA_SETTINGS, else quelvora.conf in the per-user
@@ -20,9 +33,17 @@ struct Settings {
 // %APPDATA%\Quelvora on Windows. Empty when the system names no such folder.
 std::string settingsFilePath();
 
-// Reads "key = value" lines (user_name, password, lc_ctype, zorvan_path,
-// pdv_path, selection_path; '#' starts a comment). A missing file gives the
-// defaults; unknown keys are ignored.
+// Reads a UTF-8 file (a leading byte-order mark is skipped) of "key = value"
+// lines: user_name, password, lc_ctype, zorvan_path, pdv_path,
+// selection_path. A line whose first non-blank character is '#' is a comment;
+// there are no comments after a value: "password = abc # old" sets the
+// password "abc # old". Keys and values are trimmed of surrounding blanks and
+// otherwise kept as written. lc_ctype is matched without regard to case and
+// kept in upper case (UTF-8, LATIN1, WIN_1252 and the like become their
+// Firebird names). A missing file gives the defaults without a problem; an
+// unreadable file, a line without "=" or without a key, an unknown key and a
+// character set the program cannot use are reported in `problems`, as is a
+// file that sets the password and can be read by other users.
 Settings loadSettings(const std::string& path);
 Settings loadSettings();
 
@@ -32,5 +53,12 @@ Settings loadSettings();
 // (~/.local/share/quelvora), whatever the current folder; any other path, and
 // every path on Windows, is used as it is.
 std::string selectionFileLocation(const Settings& settings);
+
+// "linha 3: ..." (or the reason alone for the file as a whole).
+std::string settingsProblemText(const SettingsProblem& problem);
+// The start-up message: "Problemas no arquivo de configuração <file>:" and one
+// line per problem (the first kMaxListedSettingsProblems of them).
+std::string settingsProblemsMessage(const std::vector<SettingsProblem>& problems);
+inline constexpr std::size_t kMaxListedSettingsProblems = 20;
 
 }  // namespace quelvora

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,79 @@ TEST_F(SelectionFileTest, WriteFailureNamesTheReason) {
     EXPECT_EQ(msg.rfind("Falha na gravação do arquivo:\r\n", 0), 0u);
     EXPECT_GT(msg.size(), std::string("Falha na gravação do arquivo:\r\n").size());
     EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+}
+
+// A save that cannot be done, whatever the file system says about the path,
+// is the write-failure message; the previous selection stays as it was and
+// no temporary file is left. These paths fail for root too.
+TEST_F(SelectionFileTest, EveryFailureOfTheSaveIsTheWriteFailureMessage) {
+    namespace fs = std::filesystem;
+    const std::string root = dir.path().string();
+    const std::string longFolder = root + "/" + std::string(300, 'x');
+    fs::create_directory_symlink("loop", dir.path() / "loop");
+    writeAll(dir.file("file"), "not a folder");
+    // The target's name fits, its temporary name (".tmp" added) does not.
+    const std::string longTarget = root + "/" + std::string(250, 'q') + ".CDS";
+    fs::create_directory(dir.file("folder.CDS"));
+    struct Case {
+        std::string path;
+        bool previous;  // a saved selection is there before
+        std::string reason;
+    };
+    const Case cases[] = {
+        {longFolder + "/Quelvora.CDS", false,
+         "não foi possível acessar a pasta " + longFolder + " (File name too long)"},
+        {root + "/loop/Quelvora.CDS", false,
+         "não foi possível acessar a pasta " + root + "/loop (Too many levels of symbolic links)"},
+        {root + "/file/sub/Quelvora.CDS", false, "a pasta " + root + "/file/sub não existe"},
+        {longTarget, true, "não foi possível gravar o arquivo " + longTarget + " (File name too long)"},
+        {root + "/folder.CDS", false,
+         "não foi possível substituir o arquivo " + root + "/folder.CDS (Is a directory)"},
+    };
+    CatalogTable pdv;
+    CatalogBuilder(pdv).BuildCatalog(DatabaseKind::Pdv);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string before;
+        if (c.previous) {
+            saveSelectionFile(dir.file("previous.CDS"), pdv.records());
+            before = readAll(dir.file("previous.CDS"));
+            writeAll(c.path, before);
+        }
+        EXPECT_EQ(saveSelection(c.path, catalog), "Falha na gravação do arquivo:\r\n" + c.reason);
+        if (c.previous) {
+            EXPECT_EQ(readAll(c.path), before);
+        }
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(c.path + ".tmp", ec));
+    }
+}
+
+// Folders the user may not search or write; root may, so there it skips.
+TEST_F(SelectionFileTest, FoldersWithoutPermissionGiveTheWriteFailureMessage) {
+    if (geteuid() == 0) GTEST_SKIP() << "root searches and writes any folder";
+    namespace fs = std::filesystem;
+    const std::string root = dir.path().string();
+    fs::create_directories(dir.path() / "locked" / "inner");
+    fs::create_directory(dir.path() / "readonly");
+    const std::string kept = root + "/readonly/Quelvora.CDS";
+    CatalogTable pdv;
+    CatalogBuilder(pdv).BuildCatalog(DatabaseKind::Pdv);
+    ASSERT_EQ(saveSelection(kept, pdv), "O arquivo foi salvo com sucesso.");
+    const std::string before = readAll(kept);
+    fs::permissions(dir.path() / "locked", fs::perms::none);
+    fs::permissions(dir.path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_EQ(saveSelection(root + "/locked/inner/Quelvora.CDS", catalog),
+              "Falha na gravação do arquivo:\r\nnão foi possível acessar a pasta " + root +
+                  "/locked/inner (Permission denied)");
+    EXPECT_EQ(saveSelection(kept, catalog),
+              "Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo " + kept +
+                  " (Permission denied)");
+    EXPECT_EQ(readAll(kept), before);
+
+    fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+    fs::permissions(dir.path() / "readonly", fs::perms::owner_all);
 }
 
 TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {

@@ -1,13 +1,46 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "session/Settings.h"
 #include "support/Environment.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
+
+namespace {
+
+// Writes the file owner-only, so that only the content decides the problems.
+std::string writeSettings(const quelvora::test::TempDir& dir, const std::string& content,
+                          std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write) {
+    const std::string path = dir.file("quelvora.conf");
+    std::ofstream(path, std::ios::binary) << content;
+    std::filesystem::permissions(path, perms);
+    return path;
+}
+
+struct ExpectedProblem {
+    int line;
+    const char* reason;
+};
+
+std::vector<std::pair<int, std::string>> linesAndReasons(const Settings& s) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const SettingsProblem& p : s.problems) out.emplace_back(p.line, p.reason);
+    return out;
+}
+
+const char* const kMalformed = "linha fora do formato \"chave = valor\"; linha ignorada";
+
+}  // namespace
 
 TEST(Settings, DefaultsWithoutAFile) {
     quelvora::test::TempDir dir;
@@ -18,13 +51,15 @@ TEST(Settings, DefaultsWithoutAFile) {
     EXPECT_EQ(s.zorvanPath, "C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB");
     EXPECT_EQ(s.pdvPath, "C:\\VEXA\\PDV\\BD\\PDV.FDB");
     EXPECT_EQ(s.selectionPath, "C:\\VEXA\\ZORVAN\\Quelvora.CDS");
+    EXPECT_TRUE(s.problems.empty());
 }
 
 TEST(Settings, FileOverridesWhatItNames) {
     quelvora::test::TempDir dir;
-    const std::string path = dir.file("q.conf");
-    std::ofstream(path) << "# comment\n user_name = ADMIN \npassword=s3cr=t\nzorvan_path = localhost:/data/z.fdb\n"
-                           "unknown = 1\nselection_path=/tmp/sel.cds\n";
+    const std::string path =
+        writeSettings(dir,
+                      "# comment\n user_name = ADMIN \npassword=s3cr=t\nzorvan_path = localhost:/data/z.fdb\n"
+                      "selection_path=/tmp/sel.cds\n");
     const Settings s = loadSettings(path);
     EXPECT_EQ(s.userName, "ADMIN");
     EXPECT_EQ(s.password, "s3cr=t");
@@ -32,6 +67,185 @@ TEST(Settings, FileOverridesWhatItNames) {
     EXPECT_EQ(s.zorvanPath, "localhost:/data/z.fdb");
     EXPECT_EQ(s.pdvPath, "C:\\VEXA\\PDV\\BD\\PDV.FDB");
     EXPECT_EQ(s.selectionPath, "/tmp/sel.cds");
+    EXPECT_TRUE(s.problems.empty());
+}
+
+// File content -> the values read and the problems reported (line, reason).
+TEST(Settings, ContentTable) {
+    struct Case {
+        const char* content;
+        const char* userName;
+        const char* password;
+        const char* lcCtype;
+        std::vector<ExpectedProblem> problems;
+    };
+    const Case cases[] = {
+        // A byte-order mark does not hide the first key.
+        {"\xEF\xBB\xBFuser_name = bob\n", "bob", "plumtrove", "WIN1252", {}},
+        {"\xEF\xBB\xBF# comment first\r\nuser_name = bob\r\n", "bob", "plumtrove", "WIN1252", {}},
+        // Windows line ends.
+        {"user_name = bob\r\npassword = x\r\n", "bob", "x", "WIN1252", {}},
+        // Whole-line comments only: a '#' after a value belongs to the value.
+        {"password = abc # old\n", "SYSDBA", "abc # old", "WIN1252", {}},
+        {"   # password = old\n\t#x\npassword = new\n", "SYSDBA", "new", "WIN1252", {}},
+        {"password = \t  ab  c \t\n", "SYSDBA", "ab  c", "WIN1252", {}},
+        {"password =\n", "SYSDBA", "", "WIN1252", {}},
+        // Malformed lines, never quoted (they may hold the password).
+        {"user_name: bob\n", "SYSDBA", "plumtrove", "WIN1252", {{1, kMalformed}}},
+        {"user_name = ok\n= secret\npassword\n",
+         "ok",
+         "plumtrove",
+         "WIN1252",
+         {{2, kMalformed}, {3, kMalformed}}},
+        // Unknown and misspelt keys; keys are matched exactly.
+        {"usr_name = bob\nUSER_NAME = ann\n",
+         "SYSDBA",
+         "plumtrove",
+         "WIN1252",
+         {{1,
+           "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"},
+          {2,
+           "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"}}},
+        // Character sets: any case, aliases become Firebird's name.
+        {"lc_ctype = utf8\n", "SYSDBA", "plumtrove", "UTF8", {}},
+        {"lc_ctype = UTF-8\n", "SYSDBA", "plumtrove", "UTF8", {}},
+        {"lc_ctype = Win1252\n", "SYSDBA", "plumtrove", "WIN1252", {}},
+        {"lc_ctype = latin1\n", "SYSDBA", "plumtrove", "ISO8859_1", {}},
+        {"lc_ctype = iso8859_1\n", "SYSDBA", "plumtrove", "ISO8859_1", {}},
+        {"lc_ctype = unicode_fss\n", "SYSDBA", "plumtrove", "UNICODE_FSS", {}},
+        {"lc_ctype = utf8\nlc_ctype = win1251\n",
+         "SYSDBA",
+         "plumtrove",
+         "UTF8",
+         {{2,
+           "conjunto de caracteres não suportado em lc_ctype: \"win1251\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
+        {"lc_ctype = KLINGON\n",
+         "SYSDBA",
+         "plumtrove",
+         "WIN1252",
+         {{1,
+           "conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
+        {"lc_ctype =\n",
+         "SYSDBA",
+         "plumtrove",
+         "WIN1252",
+         {{1,
+           "conjunto de caracteres desconhecido em lc_ctype: \"\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
+        // Problems do not stop the lines after them.
+        {"user_name bob\nunknown = 1\nuser_name = eve\n\nlc_ctype = none\npassword = p\n",
+         "eve",
+         "p",
+         "WIN1252",
+         {{1, kMalformed},
+          {2,
+           "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
+           "pdv_path, selection_path); linha ignorada"},
+          {5,
+           "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+           "ISO8859_1); linha ignorada"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        quelvora::test::TempDir dir;
+        const std::string path = writeSettings(dir, c.content);
+        const Settings s = loadSettings(path);
+        EXPECT_EQ(s.userName, c.userName);
+        EXPECT_EQ(s.password, c.password);
+        EXPECT_EQ(s.lcCtype, c.lcCtype);
+        std::vector<std::pair<int, std::string>> expected;
+        for (const ExpectedProblem& p : c.problems) expected.emplace_back(p.line, p.reason);
+        EXPECT_EQ(linesAndReasons(s), expected);
+        for (const SettingsProblem& p : s.problems) EXPECT_EQ(p.file, path);
+    }
+}
+
+// The password must not be readable by others; a file without one may be.
+// Windows files have no such permission bits: nothing is reported there.
+TEST(Settings, FileWithThePasswordReadableByOthersIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permissions";
+#endif
+    using std::filesystem::perms;
+    struct Case {
+        const char* content;
+        perms mode;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"password = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+         true},
+        {"password = x\n", perms::owner_read | perms::owner_write | perms::group_read, true},
+        {"password = x\n", perms::owner_read | perms::owner_write, false},
+        {"password = x\n", perms::owner_read, false},
+        {"user_name = x\n", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+         false},
+    };
+    for (const Case& c : cases) {
+        quelvora::test::TempDir dir;
+        const std::string path = writeSettings(dir, c.content, c.mode);
+        SCOPED_TRACE(std::string(c.content) + " " + std::to_string(static_cast<int>(c.mode)));
+        const Settings s = loadSettings(path);
+        EXPECT_EQ(s.password, c.content[0] == 'p' ? "x" : "plumtrove") << "the values are still used";
+        if (!c.reported) {
+            EXPECT_TRUE(s.problems.empty());
+            continue;
+        }
+        ASSERT_EQ(s.problems.size(), 1u);
+        EXPECT_EQ(s.problems[0].line, 0);
+        const std::string octal = (c.mode & perms::others_read) != perms::none ? "0644" : "0640";
+        EXPECT_EQ(s.problems[0].reason,
+                  "o arquivo guarda a senha e pode ser lido por outros usuários (permissões " + octal +
+                      "); restrinja-o ao dono: chmod 600 " + path);
+    }
+}
+
+TEST(Settings, UnreadableFileIsReportedAndTheDefaultsApply) {
+    quelvora::test::TempDir dir;
+    const std::string folder = dir.file("pasta.conf");
+    std::filesystem::create_directory(folder);
+    Settings s = loadSettings(folder);
+    EXPECT_EQ(s.userName, "SYSDBA");
+    ASSERT_EQ(s.problems.size(), 1u);
+    EXPECT_EQ(s.problems[0].file, folder);
+    EXPECT_EQ(s.problems[0].line, 0);
+    EXPECT_EQ(s.problems[0].reason, "não foi possível ler o arquivo: é uma pasta; valem os valores padrão");
+
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without POSIX read permission";
+#else
+    if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+#endif
+    const std::string path = writeSettings(dir, "user_name = bob\n", std::filesystem::perms::none);
+    s = loadSettings(path);
+    EXPECT_EQ(s.userName, "SYSDBA");
+    ASSERT_EQ(s.problems.size(), 1u);
+    EXPECT_EQ(s.problems[0].reason,
+              "não foi possível ler o arquivo: Permission denied; valem os valores padrão");
+}
+
+TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
+    const std::vector<SettingsProblem> two = {
+        {"/home/ana/.config/quelvora/quelvora.conf", 2,
+         "linha fora do formato \"chave = valor\"; linha ignorada"},
+        {"/home/ana/.config/quelvora/quelvora.conf", 0, "o arquivo guarda a senha"},
+    };
+    EXPECT_EQ(settingsProblemsMessage(two),
+              "Problemas no arquivo de configuração /home/ana/.config/quelvora/quelvora.conf:\r\n"
+              "linha 2: linha fora do formato \"chave = valor\"; linha ignorada\r\n"
+              "o arquivo guarda a senha");
+    EXPECT_EQ(settingsProblemsMessage({}), "");
+
+    // A file of garbage gives a message that still fits a screen.
+    std::vector<SettingsProblem> many;
+    for (int line = 1; line <= 25; ++line) many.push_back({"q.conf", line, "x"});
+    const std::string message = settingsProblemsMessage(many);
+    EXPECT_NE(message.find("\r\nlinha 20: x\r\n... e mais 5 problemas"), std::string::npos) << message;
+    EXPECT_EQ(message.find("linha 21"), std::string::npos);
 }
 
 TEST(Settings, EnvironmentNamesTheFile) {
