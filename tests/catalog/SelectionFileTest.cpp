@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,9 @@ TEST_F(SelectionFileTest, WriteFailureNamesTheReason) {
 // is the write-failure message; the previous selection stays as it was and
 // no temporary file is left. These paths fail for root too.
 TEST_F(SelectionFileTest, EveryFailureOfTheSaveIsTheWriteFailureMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and the system's messages of a POSIX system";
+#endif
     namespace fs = std::filesystem;
     const std::string root = dir.path().string();
     const std::string longFolder = root + "/" + std::string(300, 'x');
@@ -121,7 +126,11 @@ TEST_F(SelectionFileTest, EveryFailureOfTheSaveIsTheWriteFailureMessage) {
 
 // Folders the user may not search or write; root may, so there it skips.
 TEST_F(SelectionFileTest, FoldersWithoutPermissionGiveTheWriteFailureMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permissions";
+#else
     if (geteuid() == 0) GTEST_SKIP() << "root searches and writes any folder";
+#endif
     namespace fs = std::filesystem;
     const std::string root = dir.path().string();
     fs::create_directories(dir.path() / "locked" / "inner");
