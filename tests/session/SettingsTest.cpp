@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "session/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -34,7 +35,6 @@ TEST(Settings, FileOverridesWhatItNames) {
 }
 
 TEST(Settings, EnvironmentNamesTheFile) {
-    setenv("QUELVORA_SETTINGS", "/some/where.conf", 1);
+    const quelvora::test::ScopedEnv named("QUELVORA_SETTINGS", "/some/where.conf");
     EXPECT_EQ(settingsFilePath(), "/some/where.conf");
-    unsetenv("QUELVORA_SETTINGS");
 }
