@@ -18,10 +18,10 @@
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
 #include "app/MarkPictures.h"
-#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "removals/Removals.h"
+#include "session/Session.h"
 #include "support/FrameTexts.h"
 #include "support/TestDatabase.h"
 

@@ -18,7 +18,6 @@
 
 #include "ModalAnswerer.h"
 #include "app/Dialogs.h"
-#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "clearing/Recipes.h"
@@ -26,6 +25,7 @@
 #include "refdb/ReferenceDatabase.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
+#include "session/Session.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
 
@@ -351,7 +351,8 @@ private slots:
              QStringLiteral("'99999999999999999999' não é um número inteiro válido.")},
             {"exponent", QStringLiteral("1e3"), QStringLiteral("'1e3' não é um número inteiro válido.")},
             {"hexadecimal", QStringLiteral("0x10"), QStringLiteral("'0x10' não é um número inteiro válido.")},
-            {"trailing letter", QStringLiteral("12a"), QStringLiteral("'12a' não é um número inteiro válido.")},
+            {"trailing letter", QStringLiteral("12a"),
+             QStringLiteral("'12a' não é um número inteiro válido.")},
             {"full-width digits", QString::fromUtf8("１２"),
              QString::fromUtf8("'１２' não é um número inteiro válido.")},
             {"10000 digits", QString(10000, QLatin1Char('7')),
@@ -359,7 +360,9 @@ private slots:
             {"quotes and semicolons", QStringLiteral("1'; DELETE FROM SCA_EMPRESA; --"),
              QStringLiteral("'1'; DELETE FROM SCA_EMPRESA; --' não é um número inteiro válido.")},
         };
-        for (const auto& row : notNumbers) QTest::newRow(row.name) << row.typed << ok << "" << "" << row.error;
+        for (const auto& row : notNumbers)
+            QTest::newRow(row.name) << row.typed << ok << ""
+                                    << "" << row.error;
         // A cancelled box gives the empty answer, whatever was typed.
         QTest::newRow("cancelled") << "12"
                                    << "Cancelar"

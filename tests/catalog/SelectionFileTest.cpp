@@ -95,7 +95,8 @@ TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
     ASSERT_EQ(sealed(good.substr(0, good.size() - 4)), good) << "the file ends in a standard CRC-32";
     const std::string body = good.substr(0, good.size() - 4);
 
-    const auto savedWith = [&](const char* name, const std::function<void(std::vector<CatalogRecord>&)>& change) {
+    const auto savedWith = [&](const char* name,
+                               const std::function<void(std::vector<CatalogRecord>&)>& change) {
         std::vector<CatalogRecord> records = catalog.records();
         change(records);
         saveSelectionFile(dir.file(name), records);
@@ -127,7 +128,8 @@ TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
     };
     const std::vector<Case> cases = {
         {"empty", "", "o arquivo não é um arquivo de seleção de tabelas"},
-        {"foreign file", "PK\x03\x04 this is a zip file, not ours", "o arquivo não é um arquivo de seleção de tabelas"},
+        {"foreign file", "PK\x03\x04 this is a zip file, not ours",
+         "o arquivo não é um arquivo de seleção de tabelas"},
         {"text", "TABELA_ORDEM;TABELA_NOME\n1;SCA_X\n", "o arquivo não é um arquivo de seleção de tabelas"},
         {"truncated header", good.substr(0, 10), "arquivo truncado"},
         {"no checksum", body, "arquivo danificado (soma de verificação)"},
@@ -160,7 +162,8 @@ TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
     // A folder in the file's place.
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
-    EXPECT_EQ(loadSelection(path, catalog), "Falha na abertura do arquivo:\r\n" + path + " é uma pasta, não um arquivo");
+    EXPECT_EQ(loadSelection(path, catalog),
+              "Falha na abertura do arquivo:\r\n" + path + " é uma pasta, não um arquivo");
 }
 
 }  // namespace

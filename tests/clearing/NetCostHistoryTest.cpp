@@ -132,8 +132,10 @@ TEST_F(NetCostHistoryTest, ErrorInsidePruningEndsTheRunAfterCommittingWhatWasDel
     ASSERT_EQ(order.size(), 2u);
     const std::string& pruned = order[0];
     const std::string& held = order[1];
-    Probe(path).exec("INSERT INTO HOLDER SELECT HCL_PK_HISTORICOCUSTOLIQUIDO, HCL_PK_HISTORICOCUSTOLIQUIDO FROM "
-                     "SCA_HISTORICOCUSTOLIQUIDO WHERE HCL_CODIGO_ITEMLOCAL = " + held);
+    Probe(path).exec(
+        "INSERT INTO HOLDER SELECT HCL_PK_HISTORICOCUSTOLIQUIDO, HCL_PK_HISTORICOCUSTOLIQUIDO FROM "
+        "SCA_HISTORICOCUSTOLIQUIDO WHERE HCL_CODIGO_ITEMLOCAL = " +
+        held);
     markOnly({"SCA_NOTAFISCALSAIDA", "SCA_CHEQUE"});
     EXPECT_THROW(run(), db::DbError);
     EXPECT_TRUE(host.log.empty()) << "Z26 must not have run";

@@ -216,7 +216,8 @@ TEST_F(DbTest, TraceShowsStatementsWithLiteralsAndCommits) {
         q.setParamInteger("Q", -4);
         q.open();
         tr.commit();
-        for (const auto& e : recorder.events) events.push_back(e.kind == db::TraceKind::Commit ? "COMMIT" : e.sql);
+        for (const auto& e : recorder.events)
+            events.push_back(e.kind == db::TraceKind::Commit ? "COMMIT" : e.sql);
     }
     // The recorder's end leaves no hook behind.
     EXPECT_FALSE(db::tracing());

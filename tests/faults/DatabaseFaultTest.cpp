@@ -104,7 +104,8 @@ TEST_F(DatabaseFaultTest, ReadOnlyDatabaseGivesStatementEntriesAndLosesNothing) 
     }));
     ASSERT_EQ(host.log.size(), statements.size());
     for (std::size_t i = 0; i < statements.size(); ++i) {
-        EXPECT_EQ(host.log[i].rfind(test::frame_texts::kStatementFailure + statements[i] + "\r\n", 0), 0u) << host.log[i];
+        EXPECT_EQ(host.log[i].rfind(test::frame_texts::kStatementFailure + statements[i] + "\r\n", 0), 0u)
+            << host.log[i];
         EXPECT_NE(host.log[i].find("read-only"), std::string::npos) << host.log[i];
     }
     expectFrameClosed(session);

@@ -38,7 +38,8 @@ std::optional<fs::path> engineRoot() {
     for (const fs::path& base : {fs::path("/usr/lib"), fs::path("/usr/lib64")}) {
         if (fs::exists(base / "firebird/3.0/firebird.msg", ec)) return base / "firebird/3.0";
         for (const fs::directory_entry& entry : fs::directory_iterator(base, ec))
-            if (fs::exists(entry.path() / "firebird/3.0/firebird.msg", ec)) return entry.path() / "firebird/3.0";
+            if (fs::exists(entry.path() / "firebird/3.0/firebird.msg", ec))
+                return entry.path() / "firebird/3.0";
     }
     return std::nullopt;
 }
@@ -80,24 +81,26 @@ protected:
 
 TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndTheScriptGoesOn) {
     const std::string path = dir.file("ZORVAN.FDB");
-    createDatabase(path, {
-                             "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-                             "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
-                             "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
-                             "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
-                             "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
-                             "CREATE TABLE SCA_CLIENTE (CLI_CODIGO INTEGER NOT NULL PRIMARY KEY, "
-                             "CLI_CODIGO_USUARIO INTEGER, CLI_NOME VARCHAR(30))",
-                             "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
-                             "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
-                             "INSERT INTO SCA_SENHA VALUES (5, 'MARIA')",
-                             "INSERT INTO SCA_CLIENTE VALUES (10, 5, 'A')",
-                             "INSERT INTO SCA_CLIENTE VALUES (11, 5, 'B')",
-                             "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
-                             "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5)",
-                         });
-    ChildProcess holder({QUELVORA_LOCK_HOLDER, path, "UPDATE SCA_CLIENTE SET CLI_NOME = 'preso' WHERE CLI_CODIGO = 11"},
-                        {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
+    createDatabase(
+        path, {
+                  "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
+                  "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
+                  "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
+                  "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
+                  "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
+                  "CREATE TABLE SCA_CLIENTE (CLI_CODIGO INTEGER NOT NULL PRIMARY KEY, "
+                  "CLI_CODIGO_USUARIO INTEGER, CLI_NOME VARCHAR(30))",
+                  "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
+                  "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
+                  "INSERT INTO SCA_SENHA VALUES (5, 'MARIA')",
+                  "INSERT INTO SCA_CLIENTE VALUES (10, 5, 'A')",
+                  "INSERT INTO SCA_CLIENTE VALUES (11, 5, 'B')",
+                  "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
+                  "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5)",
+              });
+    ChildProcess holder(
+        {QUELVORA_LOCK_HOLDER, path, "UPDATE SCA_CLIENTE SET CLI_NOME = 'preso' WHERE CLI_CODIGO = 11"},
+        {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
     ASSERT_EQ(holder.readLine(30000), "READY");
 
     ScriptedHost host;
@@ -110,7 +113,8 @@ TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndThe
 
     ASSERT_EQ(host.log.size(), 1u);
     const std::string head =
-        "Falha na execução do Comando:\r\nUPDATE SCA_CLIENTE SET CLI_CODIGO_USUARIO = 1 WHERE CLI_CODIGO_USUARIO = 5\r\n";
+        "Falha na execução do Comando:\r\nUPDATE SCA_CLIENTE SET CLI_CODIGO_USUARIO = 1 WHERE "
+        "CLI_CODIGO_USUARIO = 5\r\n";
     EXPECT_TRUE(host.log[0].starts_with(head)) << host.log[0];
     EXPECT_TRUE(host.log[0].find("update conflicts with concurrent update") != std::string::npos ||
                 host.log[0].find("lock conflict") != std::string::npos)
@@ -126,9 +130,10 @@ TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndThe
     EXPECT_EQ(probe.column("SELECT SEN_CODIGO FROM SCA_SENHA ORDER BY 1"), std::vector<std::string>{"1"});
     EXPECT_EQ(probe.count("SCA_SENHASISTEMA"), 0);
     EXPECT_EQ(probe.count("SCA_CONTABANCARIAPORUSUARIO"), 0);
-    EXPECT_EQ(probe.column("SELECT CLI_CODIGO || ':' || CLI_CODIGO_USUARIO || ':' || CLI_NOME FROM SCA_CLIENTE "
-                           "ORDER BY 1"),
-              (std::vector<std::string>{"10:5:A", "11:5:B"}));
+    EXPECT_EQ(
+        probe.column("SELECT CLI_CODIGO || ':' || CLI_CODIGO_USUARIO || ':' || CLI_NOME FROM SCA_CLIENTE "
+                     "ORDER BY 1"),
+        (std::vector<std::string>{"10:5:A", "11:5:B"}));
 }
 
 }  // namespace

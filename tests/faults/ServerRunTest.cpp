@@ -10,7 +10,6 @@
 #include <set>
 
 #include "FaultSupport.h"
-#include "session/Session.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "clearing/ClearingRun.h"
@@ -19,6 +18,7 @@
 #include "refdb/ReferenceDatabase.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
+#include "session/Session.h"
 #include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
 
@@ -229,15 +229,17 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
     createThroughServer(schema);
     // The pruning's group list carries no ORDER BY: the server is asked, with
     // the same text, which group it lists last, and that one is held.
-    const std::vector<std::string> order =
-        column("SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM SCA_HISTORICOCUSTOLIQUIDO "
-               "GROUP BY HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO "
-               "HAVING COUNT(HCL_PK_HISTORICOCUSTOLIQUIDO) > 1");
+    const std::vector<std::string> order = column(
+        "SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM SCA_HISTORICOCUSTOLIQUIDO "
+        "GROUP BY HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO "
+        "HAVING COUNT(HCL_PK_HISTORICOCUSTOLIQUIDO) > 1");
     ASSERT_EQ(order.size(), 3u);
     const std::string held = order.back();
     const std::map<std::string, std::string> rowsBefore = {{"1", "3"}, {"2", "2"}, {"9", "2"}};
-    auto holder = holdLocks({"UPDATE SCA_HISTORICOCUSTOLIQUIDO SET HCL_CODIGO_GRADEPRECO = HCL_CODIGO_GRADEPRECO "
-                             "WHERE HCL_CODIGO_ITEMLOCAL = " + held});
+    auto holder =
+        holdLocks({"UPDATE SCA_HISTORICOCUSTOLIQUIDO SET HCL_CODIGO_GRADEPRECO = HCL_CODIGO_GRADEPRECO "
+                   "WHERE HCL_CODIGO_ITEMLOCAL = " +
+                   held});
     // SCA_FRETESAPAGAR (recipe 17) comes before the pruning (recipe 20);
     // SCA_NOTAFISCALENTRADA's own recipes come after it.
     markOnly({"SCA_FRETESAPAGAR", "SCA_NOTAFISCALENTRADA"});
@@ -307,8 +309,9 @@ TEST_F(ServerRunTest, RemovalStatementsMeetingAnotherProgramsLockAreLoggedAndThe
     ASSERT_EQ(script.size(), 7u);
     ASSERT_EQ(host.log.size(), 2u);
     for (const auto& [entry, row] : {std::pair{host.log[0], 2}, std::pair{host.log[1], 4}}) {
-        EXPECT_EQ(entry.rfind(frame_texts::kStatementFailure + script[static_cast<std::size_t>(row)] + "\r\n", 0),
-                  0u)
+        EXPECT_EQ(
+            entry.rfind(frame_texts::kStatementFailure + script[static_cast<std::size_t>(row)] + "\r\n", 0),
+            0u)
             << entry;
         EXPECT_TRUE(isLockConflict(entry)) << entry;
     }

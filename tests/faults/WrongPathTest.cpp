@@ -93,9 +93,15 @@ const PathFault kPathFaults[] = {
 };
 
 constexpr FrameControl kFrameOrder[] = {
-    FrameControl::btnIniciar,           FrameControl::btnFechar,           FrameControl::btn_Remover_Estabelecimento_Zorvan,
-    FrameControl::btn_Remover_Local_99, FrameControl::btn_Remover_Usuario, FrameControl::dbg_Tabelas,
-    FrameControl::mmo_Log,              FrameControl::rg_Banco,            FrameControl::gbx_Caminho,
+    FrameControl::btnIniciar,
+    FrameControl::btnFechar,
+    FrameControl::btn_Remover_Estabelecimento_Zorvan,
+    FrameControl::btn_Remover_Local_99,
+    FrameControl::btn_Remover_Usuario,
+    FrameControl::dbg_Tabelas,
+    FrameControl::mmo_Log,
+    FrameControl::rg_Banco,
+    FrameControl::gbx_Caminho,
 };
 
 TEST(WrongPathTest, EveryOperationOnEveryUnopenablePathGivesItsConnectionEntryOnly) {
@@ -128,7 +134,8 @@ TEST(WrongPathTest, EveryOperationOnEveryUnopenablePathGivesItsConnectionEntryOn
             }
             ASSERT_EQ(host.log.size(), 1u);
             EXPECT_TRUE(host.log[0].starts_with(op.failureText)) << host.log[0];
-            EXPECT_GT(host.log[0].size(), std::string(op.failureText).size()) << "the client's message follows";
+            EXPECT_GT(host.log[0].size(), std::string(op.failureText).size())
+                << "the client's message follows";
             EXPECT_EQ(sent, std::vector<std::string>{});
             EXPECT_EQ(host.statusTexts, std::vector<std::string>{"Fim de Processamento..."});
             EXPECT_TRUE(host.inputPrompts.empty());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,10 +39,17 @@ std::string traceLine(const TraceRecorder::Event& event) {
     std::string line = event.kind == db::TraceKind::Open ? "OPEN " : "EXEC ";
     for (const char c : event.sql) {
         switch (c) {
-            case '\r': line += "\\r"; break;
-            case '\n': line += "\\n"; break;
-            case '\\': line += "\\\\"; break;
-            default: line += c;
+            case '\r':
+                line += "\\r";
+                break;
+            case '\n':
+                line += "\\n";
+                break;
+            case '\\':
+                line += "\\\\";
+                break;
+            default:
+                line += c;
         }
     }
     return line;
@@ -65,7 +73,8 @@ std::string firstDifference(const std::vector<std::string>& golden, const std::v
     }
     if (golden.size() == actual.size()) return {};
     std::ostringstream out;
-    out << "golden has " << golden.size() << " lines, the run gave " << actual.size() << "; line " << common + 1
+    out << "golden has " << golden.size() << " lines, the run gave " << actual.size() << "; line "
+        << common + 1
         << (golden.size() > actual.size() ? " is missing from the run: " + golden[common]
                                           : " is new in the run: " + actual[common]);
     return out.str();
@@ -115,9 +124,12 @@ const GoldenCase kCases[] = {
          host.confirmAnswers = {true};
          RemoveEstablishment(session);
      }},
-    {"local_99_removal", DatabaseKind::Zorvan, [](ScriptedHost&, Session& session) { RemoveLocal99(session); }},
+    {"local_99_removal", DatabaseKind::Zorvan,
+     [](ScriptedHost&, Session& session) { RemoveLocal99(session); }},
     {"user_5_removal", DatabaseKind::Zorvan, [](ScriptedHost&, Session& session) { RemoveUser(session, 5); }},
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
 
 class GoldenTraceTest : public ::testing::TestWithParam<GoldenCase> {
 protected:
@@ -156,17 +168,21 @@ TEST_P(GoldenTraceTest, RunMatchesItsGoldenLineByLine) {
         if (entry.find("\r\n") != std::string::npos) log += entry + "\n";
     EXPECT_EQ(log, "");
 
-    const std::filesystem::path golden = std::filesystem::path(QUELVORA_GOLDEN_DIR) / (std::string(c.name) + ".trace");
-    if (const char* write = std::getenv("QUELVORA_WRITE_GOLDENS"); write != nullptr && std::string(write) == "1") {
+    const std::filesystem::path golden =
+        std::filesystem::path(QUELVORA_GOLDEN_DIR) / (std::string(c.name) + ".trace");
+    if (const char* write = std::getenv("QUELVORA_WRITE_GOLDENS");
+        write != nullptr && std::string(write) == "1") {
         std::ofstream out(golden, std::ios::binary | std::ios::trunc);
         for (const std::string& line : actual) out << line << '\n';
         ASSERT_TRUE(out.good()) << golden;
         GTEST_SKIP() << "written " << golden << " (" << actual.size() << " lines)";
     }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing (scripts/regen-goldens.sh writes it)";
+    ASSERT_TRUE(std::filesystem::exists(golden))
+        << golden << " is missing (scripts/regen-goldens.sh writes it)";
     const std::vector<std::string> expected = readLines(golden);
     ASSERT_GT(expected.size(), 0u);
-    EXPECT_EQ(firstDifference(expected, actual), "") << golden;
+    if (const std::string difference = firstDifference(expected, actual); !difference.empty())
+        ADD_FAILURE() << golden.filename().string() << ": " << difference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, GoldenTraceTest, ::testing::ValuesIn(kCases),

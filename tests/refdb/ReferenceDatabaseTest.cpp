@@ -190,12 +190,14 @@ TEST_F(ReferenceDatabaseTest, EveryOperationRunsInItsOwnOrder) {
         {"whole ZORVAN clearing", "zorvan.fdb", clearingOrder(DatabaseKind::Zorvan),
          [](test::Probe& probe) {
              EXPECT_EQ(probe.count("SCA_ITEM"), 0);
-             EXPECT_EQ(probe.count("SCA_HISTORICOALTERACAO"),
-                       probe.scalar("SELECT COUNT(*) FROM SCA_HISTORICOALTERACAO WHERE HAL_CODIGO_TABELA = 175"));
+             EXPECT_EQ(
+                 probe.count("SCA_HISTORICOALTERACAO"),
+                 probe.scalar("SELECT COUNT(*) FROM SCA_HISTORICOALTERACAO WHERE HAL_CODIGO_TABELA = 175"));
          }},
         {"whole PDV clearing", "pdv.fdb", clearingOrder(DatabaseKind::Pdv),
          [](test::Probe& probe) {
-             for (const TableDef& table : pdvSchema().tables) EXPECT_EQ(probe.count(table.name), 0) << table.name;
+             for (const TableDef& table : pdvSchema().tables)
+                 EXPECT_EQ(probe.count(table.name), 0) << table.name;
          }},
         {"establishment 2, then establishment 1", "zorvan.fdb", establishments,
          [](test::Probe& probe) {
@@ -205,7 +207,8 @@ TEST_F(ReferenceDatabaseTest, EveryOperationRunsInItsOwnOrder) {
          }},
         {"location '99'", "zorvan.fdb", Local99Statements("'99'"),
          [](test::Probe& probe) {
-             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'"), 0);
+             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'"),
+                       0);
              EXPECT_EQ(probe.count("SCA_SAIDA"), 0);
          }},
         {"user 5", "zorvan.fdb", UserStatements(5, 1),

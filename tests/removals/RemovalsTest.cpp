@@ -407,7 +407,8 @@ TEST_F(RemovalTest, UserButtonRemovesTheConvertedCode) {
     host.confirmAnswers = {true};
     AskAndRemoveUser(session);
     EXPECT_EQ(host.inputPrompts,
-              std::vector<std::string>{"Exclusão de dados|Informe o código do usuário a ser excluído do banco de dados"});
+              std::vector<std::string>{
+                  "Exclusão de dados|Informe o código do usuário a ser excluído do banco de dados"});
     EXPECT_EQ(host.confirmTexts,
               std::vector<std::string>{"Confirma a exclusão do usuário 5 do banco de dados ?"});
     EXPECT_EQ(Executed(host), UserStatements(5, 2));

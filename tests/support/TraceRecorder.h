@@ -19,7 +19,9 @@ public:
     };
 
     TraceRecorder() {
-        db::setTraceHook([this](db::TraceKind kind, const std::string& sql) { events.push_back({kind, sql}); });
+        db::setTraceHook([this](db::TraceKind kind, const std::string& sql) {
+            events.push_back({kind, sql});
+        });
     }
     ~TraceRecorder() { db::setTraceHook({}); }
     TraceRecorder(const TraceRecorder&) = delete;
