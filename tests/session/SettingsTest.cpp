@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -237,7 +238,6 @@ TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
 }
 
 TEST(Settings, EnvironmentNamesTheFile) {
-    setenv("QUELVORA_SETTINGS", "/some/where.conf", 1);
+    const quelvora::test::ScopedEnv named("QUELVORA_SETTINGS", "/some/where.conf");
     EXPECT_EQ(settingsFilePath(), "/some/where.conf");
-    unsetenv("QUELVORA_SETTINGS");
 }
