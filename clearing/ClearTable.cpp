@@ -67,6 +67,7 @@ void ResetGenerator(Session& session, std::string_view generator) {
         query.setSql(restartGeneratorStatement(generator));
         query.execSql();
     } catch (const db::DbError& e) {
+        session.StopIfConnectionLost(e);
         session.AddLog(std::string(generator).append(kLineBreak).append(e.what()));
     }
 }
@@ -98,6 +99,7 @@ void ClearTable(Session& session, const CatalogTable& catalog, std::string_view 
             session.host().processMessages();
         }
     } catch (const db::DbError& e) {
+        session.StopIfConnectionLost(e);
         session.AddLog(std::string(table).append(kLineBreak).append(e.what()));
     }
     session.AddSeparator();
