@@ -61,6 +61,7 @@ void ResetGenerator(Session& session, std::string_view generator) {
         }
         session.execute(restartGeneratorStatement(generator));
     } catch (const db::DbError& e) {
+        session.StopIfConnectionLost(e);
         session.AddLog(std::string(generator).append(kLineBreak).append(e.what()));
     }
 }
@@ -84,6 +85,7 @@ void ClearTable(Session& session, const CatalogTable& catalog, std::string_view 
             session.host().processMessages();
         }
     } catch (const db::DbError& e) {
+        session.StopIfConnectionLost(e);
         session.AddLog(std::string(table).append(kLineBreak).append(e.what()));
     }
     session.AddSeparator();

@@ -1,6 +1,8 @@
 #include "db/Database.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "db/FbStatus.h"
 #include "db/Statement.h"
@@ -37,11 +39,30 @@ bool isValidUtf8(const std::string& s) {
     return true;
 }
 
+bool reportsLostConnection(const ISC_STATUS* status) {
+    // The attachment is gone: the network failed, the server or the database
+    // was shut down, or the attachment was killed. Any code of the vector
+    // counts: a network failure comes as isc_network_error followed by the
+    // read or write error.
+    static constexpr ISC_STATUS kFatal[] = {
+        isc_network_error, isc_net_read_err,   isc_net_write_err,       isc_lost_db_connection,
+        isc_conn_lost,     isc_shutdown,       isc_att_shutdown,        isc_net_server_shutdown,
+        isc_shutinprog,    isc_bad_db_handle,
+    };
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds && std::find(std::begin(kFatal), std::end(kFatal), *p) != std::end(kFatal))
+            return true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return false;
+}
+
 void throwStatus(const ISC_STATUS* status) {
     // ISC_STATUS is pointer-sized; the codes themselves fit in 32 bits.
     const long gds = static_cast<long>(status[1]);
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
-    throw DbError(statusText(status), gds, sqlCode);
+    throw DbError(statusText(status), gds, sqlCode, reportsLostConnection(status));
 }
 
 namespace {
@@ -57,8 +78,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -82,29 +108,46 @@ std::string win1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::string utf8ToWin1252(const std::string& utf8) {
-    std::string out;
+namespace {
+// One character of UTF-8 text at i: its code point and byte count, or 0
+// bytes when the text is not valid UTF-8 there (bad lead or continuation
+// byte, cut-off sequence, overlong form, surrogate, beyond U+10FFFF).
+std::size_t decodeUtf8(const std::string& s, std::size_t i, char32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len;
+    char32_t min;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1Fu, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0Fu, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07u, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+}  // namespace
+
+bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure) {
+    out.clear();
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp;
-        std::size_t len;
-        if (c < 0x80) {
-            cp = c;
-            len = 1;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-            len = 3;
-        } else if ((c & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
-            cp = 0xFFFD;
-            len = 4;
-        } else {
-            cp = 0xFFFD;
-            len = 1;
+        char32_t cp = 0;
+        const std::size_t len = decodeUtf8(utf8, i, cp);
+        if (len == 0) {
+            failure = {static_cast<unsigned char>(utf8[i]), true};
+            return false;
         }
         i += len;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
@@ -112,23 +155,27 @@ std::string utf8ToWin1252(const std::string& utf8) {
             continue;
         }
         const auto* hit = std::find(std::begin(kHigh1252), std::end(kHigh1252), static_cast<char16_t>(cp));
-        if (cp <= 0xFFFF && hit != std::end(kHigh1252) && cp != 0)
-            out += static_cast<char>(0x80 + (hit - std::begin(kHigh1252)));
-        else
-            out += '?';
+        if (cp > 0xFFFF || hit == std::end(kHigh1252)) {
+            failure = {cp, false};
+            return false;
+        }
+        out += static_cast<char>(0x80 + (hit - std::begin(kHigh1252)));
     }
-    return out;
+    return true;
 }
 
 }  // namespace detail
 
 namespace {
-void addString(std::string& pb, char tag, const std::string& value) {
-    // Parameter-block strings are limited to 255 bytes.
-    const std::size_t n = std::min<std::size_t>(value.size(), 255);
+// Parameter-block strings carry a one-byte length: a longer value would be
+// cut short, and a cut password or character set name is another one.
+void addString(std::string& pb, char tag, const char* name, const std::string& value) {
+    if (value.size() > 255)
+        throw DbError("O parâmetro de conexão " + std::string(name) + " tem " + std::to_string(value.size()) +
+                      " bytes; o limite é 255");
     pb += tag;
-    pb += static_cast<char>(n);
-    pb.append(value, 0, n);
+    pb += static_cast<char>(value.size());
+    pb += value;
 }
 void addInt(std::string& pb, char tag, int value) {
     pb += tag;
@@ -137,6 +184,28 @@ void addInt(std::string& pb, char tag, int value) {
 }
 bool isUtf8Charset(const std::string& cs) { return cs == "UTF8" || cs == "UNICODE_FSS"; }
 }  // namespace
+
+std::string buildDpb(const ConnectionParams& p) {
+    std::string dpb;
+    dpb += static_cast<char>(isc_dpb_version1);
+    addString(dpb, isc_dpb_user_name, "user_name", p.userName);
+    addString(dpb, isc_dpb_password, "password", p.password);
+    // The character set the engine converts every text to and from for this
+    // connection; without it the engine sends the column's own bytes.
+    if (!p.lcCtype.empty()) addString(dpb, isc_dpb_lc_ctype, "lc_ctype", p.lcCtype);
+    // The path is UTF-8, as typed in the window.
+    dpb += static_cast<char>(isc_dpb_utf8_filename);
+    dpb += static_cast<char>(0);
+    if (p.create) {
+        addInt(dpb, isc_dpb_page_size, p.pageSize);
+        addInt(dpb, isc_dpb_sql_dialect, 3);
+        // New files are the reference, demo and test databases: writes go
+        // through the OS cache, which makes building them several times faster.
+        addInt(dpb, isc_dpb_force_write, 0);
+        if (!p.lcCtype.empty()) addString(dpb, isc_dpb_set_db_charset, "lc_ctype", p.lcCtype);
+    }
+    return dpb;
+}
 
 Database::Database() : handle_(std::make_unique<detail::AttachmentHandle>()) {}
 
@@ -149,23 +218,7 @@ Database::~Database() {
 }
 
 std::string Database::buildDpb(bool forCreate, int pageSize) const {
-    std::string dpb;
-    dpb += static_cast<char>(isc_dpb_version1);
-    addString(dpb, isc_dpb_user_name, userName_);
-    addString(dpb, isc_dpb_password, password_);
-    if (!lcCtype_.empty()) addString(dpb, isc_dpb_lc_ctype, lcCtype_);
-    // The path is UTF-8, as typed in the window.
-    dpb += static_cast<char>(isc_dpb_utf8_filename);
-    dpb += static_cast<char>(0);
-    if (forCreate) {
-        addInt(dpb, isc_dpb_page_size, pageSize);
-        addInt(dpb, isc_dpb_sql_dialect, 3);
-        // New files are the reference, demo and test databases: writes go
-        // through the OS cache, which makes building them several times faster.
-        addInt(dpb, isc_dpb_force_write, 0);
-        if (!lcCtype_.empty()) addString(dpb, isc_dpb_set_db_charset, lcCtype_);
-    }
-    return dpb;
+    return quelvora::db::buildDpb({userName_, password_, lcCtype_, forCreate, pageSize});
 }
 
 void Database::open() {
@@ -215,6 +268,20 @@ void Database::close() {
     handle_->value = 0;
 }
 
+void Database::abandon() noexcept {
+    if (handle_->value == 0) return;
+    isc_db_handle h = handle_->value;
+    // Not connected from here on: the statements and the transaction forget
+    // their handles without another call on the dead attachment.
+    handle_->value = 0;
+    for (Statement* s : statements_) s->unprepare();
+    if (defaultTransaction_) defaultTransaction_->abandon();
+    // Lets the client free what it holds for the attachment; on a dead one
+    // this fails, which changes nothing.
+    ISC_STATUS_ARRAY ignore{};
+    isc_detach_database(ignore, &h);
+}
+
 void Database::detachHandle() noexcept {
     for (Statement* s : statements_) s->unprepare();
     if (handle_->value == 0) return;
@@ -229,8 +296,22 @@ bool Database::connected() const { return handle_->value != 0; }
 void Database::attach(Statement* s) { statements_.push_back(s); }
 void Database::detach(Statement* s) { std::erase(statements_, s); }
 
-std::string Database::toClient(const std::string& utf8) const {
-    return isUtf8Charset(lcCtype_) ? utf8 : detail::utf8ToWin1252(utf8);
+std::string Database::toClient(const std::string& utf8, const std::string& statement) const {
+    if (isUtf8Charset(lcCtype_)) return utf8;
+    std::string bytes;
+    detail::Unconvertible failure;
+    if (detail::utf8ToWin1252(utf8, bytes, failure)) return bytes;
+    char code[16];
+    if (failure.malformed) {
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(failure.character));
+        throw DbError("O texto contém o byte " + std::string(code) + ", que não é UTF-8 válido.\r\nComando: " +
+                      detail::win1252ToUtf8(statement));
+    }
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.character));
+    std::string character;
+    detail::appendUtf8(character, failure.character);
+    throw DbError("O caractere " + std::string(code) + " (" + character +
+                  ") não existe no conjunto de caracteres " + lcCtype_ + " da conexão.\r\nComando: " + statement);
 }
 std::string Database::fromClient(const std::string& bytes) const {
     return isUtf8Charset(lcCtype_) ? bytes : detail::win1252ToUtf8(bytes);

@@ -15,6 +15,19 @@ namespace detail {
 struct AttachmentHandle;
 }
 
+// What the connection parameter block carries.
+struct ConnectionParams {
+    std::string userName;
+    std::string password;
+    std::string lcCtype;  // the connection character set; empty sends none
+    bool create = false;  // also the new file's page size, dialect and character set
+    int pageSize = 8192;
+};
+
+// Builds the connection parameter block. A value longer than the block's
+// 255-byte item limit is an error, never cut short.
+std::string buildDpb(const ConnectionParams& params);
+
 // One attachment to a Firebird database (DB_GERAL). The path is anything the
 // client library accepts: a local file, opened by the embedded engine, or
 // host:path for a server. Paths are UTF-8; on POSIX systems a process still
@@ -44,14 +57,20 @@ public:
     void open();
     void close();
     bool connected() const;
+    // Lets go of a connection that the client reported lost: no commit, no
+    // error. The client's calls on the dead handles may fail and are
+    // ignored; every handle is zeroed, so the next open starts clean.
+    void abandon() noexcept;
 
     // Creates a new database file (page size 8192, dialect 3) and leaves it
     // attached; used by the reference-database builder and the tests.
     void create(int pageSize = 8192);
 
     // Text conversion between this program (UTF-8) and the connection
-    // character set; only WIN1252/ISO8859_1 differ from UTF-8 here.
-    std::string toClient(const std::string& utf8) const;
+    // character set; only WIN1252/ISO8859_1 differ from UTF-8 here. A
+    // character the connection cannot carry is an error naming it and the
+    // statement it belongs to; it is never replaced.
+    std::string toClient(const std::string& utf8, const std::string& statement) const;
     std::string fromClient(const std::string& bytes) const;
 
     // The client's handle, for the transactions and statements of db/.

@@ -22,6 +22,8 @@ struct TransactionHandle {
 
 // Every line of the status vector, joined with CR LF.
 std::string statusText(const ISC_STATUS* status);
+// True when any error code of the vector says the attachment is gone.
+bool reportsLostConnection(const ISC_STATUS* status);
 [[noreturn]] void throwStatus(const ISC_STATUS* status);
 inline void check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) throwStatus(status);
@@ -29,6 +31,15 @@ inline void check(const ISC_STATUS* status) {
 
 bool isValidUtf8(const std::string& text);
 std::string win1252ToUtf8(const std::string& bytes);
-std::string utf8ToWin1252(const std::string& utf8);
+
+// What utf8ToWin1252 could not convert: a character WIN1252 has no byte for,
+// or a byte that is not part of valid UTF-8.
+struct Unconvertible {
+    char32_t character = 0;
+    bool malformed = false;  // character then holds the offending byte
+};
+// Converts UTF-8 text to WIN1252 bytes; returns false at the first character
+// it cannot convert, never substitutes one.
+bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure);
 
 }  // namespace quelvora::db::detail

@@ -173,11 +173,37 @@ void Statement::unprepare() noexcept {
     impl_->prepared = false;
 }
 
+namespace {
+// The client takes a statement's length in 16 bits: a longer text would be
+// cut at 64 KiB and another statement run.
+constexpr std::size_t kMaxStatementBytes = 65535;
+// A text parameter's length travels in a 16-bit descriptor field.
+constexpr std::size_t kMaxTextParamBytes = 32767;
+
+// Errors of the client name the statement they arose in.
+template <typename F>
+decltype(auto) namingStatement(const std::string& text, F&& step) {
+    try {
+        return step();
+    } catch (DbError& e) {
+        if (e.statement().empty()) e.setStatement(text);
+        throw;
+    }
+}
+}  // namespace
+
 void Statement::prepare() {
+    namingStatement(text_, [&] { prepareText(); });
+}
+
+void Statement::prepareText() {
     if (impl_->prepared) return;
     if (!db_.connected()) throw DbError("O banco de dados não está conectado");
     tr_.ensureStarted();
-    const std::string clientText = db_.toClient(rewriteNamedParams(text_, paramNames_));
+    const std::string clientText = db_.toClient(rewriteNamedParams(text_, paramNames_), text_);
+    if (clientText.size() > kMaxStatementBytes)
+        throw DbError("O comando tem " + std::to_string(clientText.size()) + " bytes; o limite é " +
+                      std::to_string(kMaxStatementBytes));
 
     ISC_STATUS_ARRAY status{};
     isc_db_handle dbh = db_.handle().value;
@@ -185,18 +211,25 @@ void Statement::prepare() {
     isc_dsql_allocate_statement(status, &dbh, &h);
     detail::check(status);
     impl_->handle = h;
+    // Until the statement is fully described, any failure frees it: a handle
+    // left behind would be overwritten by the next attempt and stay allocated
+    // on the server for as long as the attachment lives.
+    struct FreeUnlessPrepared {
+        Impl& impl;
+        ~FreeUnlessPrepared() {
+            if (impl.prepared || impl.handle == 0) return;
+            ISC_STATUS_ARRAY ignore{};
+            isc_dsql_free_statement(ignore, &impl.handle, DSQL_drop);
+            impl.handle = 0;
+        }
+    } freeUnlessPrepared{*impl_};
 
     isc_tr_handle trh = tr_.handle().value;
     impl_->out.resize(20);
     // The text goes with its byte length: statements may hold any character.
-    isc_dsql_prepare(status, &trh, &impl_->handle, static_cast<unsigned short>(std::min<std::size_t>(clientText.size(), 65535)),
+    isc_dsql_prepare(status, &trh, &impl_->handle, static_cast<unsigned short>(clientText.size()),
                      clientText.c_str(), 3, impl_->out.get());
-    if (status[0] == 1 && status[1] != 0) {
-        ISC_STATUS_ARRAY ignore{};
-        isc_dsql_free_statement(ignore, &impl_->handle, DSQL_drop);
-        impl_->handle = 0;
-        detail::throwStatus(status);
-    }
+    detail::check(status);
     if (impl_->out.get()->sqld > impl_->out.get()->sqln) {
         impl_->out.resize(impl_->out.get()->sqld);
         isc_dsql_describe(status, &impl_->handle, 3, impl_->out.get());
@@ -239,6 +272,9 @@ void Statement::prepare() {
         isc_dsql_describe_bind(status, &impl_->handle, 3, impl_->in.get());
         detail::check(status);
     }
+    // A "?" written in the text, or a ":NAME" the engine does not take.
+    if (static_cast<std::size_t>(impl_->in.count()) != paramNames_.size())
+        throw DbError("Número de parâmetros não confere com o comando: " + text_);
     impl_->prepared = true;
 }
 
@@ -284,16 +320,24 @@ void Statement::setParamNull(const std::string& name) { paramSlot(impl_->params,
 
 void Statement::bindParams() {
     const short n = impl_->in.count();
-    if (static_cast<std::size_t>(n) != paramNames_.size())
-        throw DbError("Número de parâmetros não confere com o comando: " + text_);
     impl_->bound.assign(static_cast<std::size_t>(n), {});
     impl_->inNulls.assign(static_cast<std::size_t>(n), 0);
     for (short i = 0; i < n; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        Impl::Param value;
+        // A parameter never set is a slip of the caller, not a NULL: NULL is
+        // sent only when asked for with setParamNull.
+        const Impl::Param* set = nullptr;
         for (auto& [name, p] : impl_->params)
-            if (name == paramNames_[idx]) value = p;
-        if (value.kind == Impl::Param::Text) value.text = db_.toClient(value.text);
+            if (name == paramNames_[idx]) set = &p;
+        if (set == nullptr) throw DbError("O parâmetro :" + paramNames_[idx] + " não recebeu valor");
+        Impl::Param value = *set;
+        if (value.kind == Impl::Param::Text) {
+            value.text = db_.toClient(value.text, text_);
+            if (value.text.size() > kMaxTextParamBytes)
+                throw DbError("O valor do parâmetro :" + paramNames_[idx] + " tem " +
+                              std::to_string(value.text.size()) + " bytes; o limite é " +
+                              std::to_string(kMaxTextParamBytes));
+        }
         impl_->bound[idx] = std::move(value);
         Impl::Param& b = impl_->bound[idx];
         XSQLVAR& v = impl_->in.var(idx);
@@ -316,7 +360,7 @@ void Statement::bindParams() {
                 break;
             case Impl::Param::Text:
                 v.sqltype = SQL_TEXT + 1;
-                v.sqllen = static_cast<ISC_SHORT>(std::min<std::size_t>(b.text.size(), 32000));
+                v.sqllen = static_cast<ISC_SHORT>(b.text.size());
                 v.sqldata = b.text.data();
                 break;
             case Impl::Param::Stamp:
@@ -327,6 +371,46 @@ void Statement::bindParams() {
         }
     }
 }
+
+namespace {
+bool isReadableType(int sqltype) {
+    switch (sqltype & ~1) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_BOOLEAN:
+        case SQL_TEXT:
+        case SQL_VARYING:
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_NULL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string columnTypeName(int sqltype) {
+    // The codes of later engines, which this client's header does not name.
+    switch (sqltype & ~1) {
+        case SQL_BLOB: return "BLOB";
+        case SQL_ARRAY: return "ARRAY";
+        case SQL_QUAD: return "QUAD";
+        case SQL_D_FLOAT: return "D_FLOAT";
+        case 32748: return "TIMESTAMP WITH TIME ZONE";
+        case 32750: return "TIME WITH TIME ZONE";
+        case 32752: return "INT128";
+        case 32754: return "TIMESTAMP WITH TIME ZONE";
+        case 32756: return "TIME WITH TIME ZONE";
+        case 32760: return "DECFLOAT(16)";
+        case 32762: return "DECFLOAT(34)";
+        default: return "de código " + std::to_string(sqltype & ~1);
+    }
+}
+}  // namespace
 
 std::string Statement::tracedText() const {
     std::vector<std::string> names;
@@ -364,14 +448,16 @@ std::string Statement::tracedText() const {
 
 void Statement::execute(TraceKind kind) {
     close();
-    tr_.ensureStarted();
-    prepare();
-    bindParams();
-    if (tracing()) trace(kind, tracedText());
-    ISC_STATUS_ARRAY status{};
-    isc_tr_handle trh = tr_.handle().value;
-    isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
-    detail::check(status);
+    namingStatement(text_, [&] {
+        tr_.ensureStarted();
+        prepareText();
+        bindParams();
+        if (tracing()) trace(kind, tracedText());
+        ISC_STATUS_ARRAY status{};
+        isc_tr_handle trh = tr_.handle().value;
+        isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
+        detail::check(status);
+    });
 }
 
 void Statement::execSql() {
@@ -415,14 +501,15 @@ bool Statement::fetchOne() {
         impl_->cursorOpen = false;
         return false;
     }
-    detail::check(status);
+    namingStatement(text_, [&] { detail::check(status); });
 
     const short n = impl_->out.count();
     std::vector<Value> row(static_cast<std::size_t>(n));
     for (short i = 0; i < n; ++i) {
         XSQLVAR& v = impl_->out.var(static_cast<std::size_t>(i));
         Value& out = row[static_cast<std::size_t>(i)];
-        out.null = (v.sqltype & 1) && *v.sqlind < 0;
+        out.null = ((v.sqltype & 1) && *v.sqlind < 0) || (v.sqltype & ~1) == SQL_NULL;
+        if (!isReadableType(v.sqltype)) out.unreadableType = columnTypeName(v.sqltype);
         if (out.null) continue;
         const char* d = v.sqldata;
         switch (v.sqltype & ~1) {
@@ -497,8 +584,6 @@ bool Statement::fetchOne() {
                 break;
             }
             default:
-                // Blobs and other types are not read by this program.
-                out.text.clear();
                 break;
         }
     }
@@ -535,6 +620,16 @@ void Statement::requireRow(const std::string& name) const {
     if (!open_ || cursor_ >= rows_.size()) throw DbError("Sem registro corrente para ler o campo " + name);
 }
 
+const Statement::Value& Statement::readableValue(const std::string& name) const {
+    const std::size_t i = fieldIndex(name);
+    requireRow(name);
+    const Value& v = rows_[cursor_][i];
+    if (!v.unreadableType.empty())
+        throw DbError("O campo " + columnNames_[i] + " é do tipo " + v.unreadableType +
+                      ", que este programa não lê");
+    return v;
+}
+
 bool Statement::fieldIsNull(const std::string& name) const {
     const std::size_t i = fieldIndex(name);
     requireRow(name);
@@ -542,9 +637,7 @@ bool Statement::fieldIsNull(const std::string& name) const {
 }
 
 std::int64_t Statement::fieldAsInteger(const std::string& name) const {
-    const std::size_t i = fieldIndex(name);
-    requireRow(name);
-    const Value& v = rows_[cursor_][i];
+    const Value& v = readableValue(name);
     if (v.null) return 0;
     if (v.isDateTime) throw DbError("O campo " + name + " não é um número inteiro");
     if (!v.isText || v.text.empty()) return v.integer;
@@ -560,16 +653,12 @@ std::int64_t Statement::fieldAsInteger(const std::string& name) const {
 }
 
 std::string Statement::fieldAsString(const std::string& name) const {
-    const std::size_t i = fieldIndex(name);
-    requireRow(name);
-    const Value& v = rows_[cursor_][i];
+    const Value& v = readableValue(name);
     return v.null ? std::string() : v.text;
 }
 
 DateTime Statement::fieldAsDateTime(const std::string& name) const {
-    const std::size_t i = fieldIndex(name);
-    requireRow(name);
-    const Value& v = rows_[cursor_][i];
+    const Value& v = readableValue(name);
     if (v.null) return DateTime::zero();
     if (!v.isDateTime) throw DbError("O campo " + name + " não é uma data");
     return v.dateTime;

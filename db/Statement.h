@@ -66,6 +66,8 @@ public:
     bool fieldIsNull(const std::string& name) const;
     std::int64_t fieldAsInteger(const std::string& name) const;   // NULL reads as 0
     std::string fieldAsString(const std::string& name) const;     // NULL reads as ""
+    // A column of a type the layer cannot read (BLOB, ARRAY, INT128,
+    // DECFLOAT, time zones) is an error naming it, whatever it holds.
     DateTime fieldAsDateTime(const std::string& name) const;      // NULL reads as 1899-12-30
 
     // Prepares the text without running it (checks names against the
@@ -81,6 +83,7 @@ public:
 private:
     // Prepares if needed, binds the parameters and executes.
     void execute(TraceKind kind);
+    void prepareText();
     std::string tracedText() const;
     void bindParams();
     bool fetchOne();
@@ -103,7 +106,9 @@ private:
         DateTime dateTime;
         bool isDateTime = false;
         bool isText = false;  // CHAR/VARCHAR: read as a number only when it holds one
+        std::string unreadableType;  // the type's name when this layer cannot read it
     };
+    const Value& readableValue(const std::string& name) const;
     template <typename T>
     static void readScaled(const char* data, short scale, Value& out);
 

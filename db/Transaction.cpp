@@ -65,7 +65,12 @@ void Transaction::commit() {
     isc_tr_handle h = handle_->value;
     if (tracing()) trace(TraceKind::Commit, {});
     isc_commit_transaction(status, &h);
-    detail::check(status);  // a failed commit leaves the transaction active
+    try {
+        detail::check(status);  // a failed commit leaves the transaction active
+    } catch (DbError& e) {
+        e.setStatement("COMMIT");
+        throw;
+    }
     handle_->value = 0;
 }
 
@@ -75,6 +80,11 @@ void Transaction::rollback() noexcept {
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_->value;
     isc_rollback_transaction(status, &h);
+    handle_->value = 0;
+}
+
+void Transaction::abandon() noexcept {
+    closeCursors();
     handle_->value = 0;
 }
 

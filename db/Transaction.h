@@ -37,6 +37,9 @@ public:
     // Ends the transaction without keeping its work; used only where the
     // engine must let go of it (closing after a failed commit).
     void rollback() noexcept;
+    // Forgets a transaction whose connection is lost: no commit, no
+    // rollback (the server has already let go of its work).
+    void abandon() noexcept;
     bool inTransaction() const;
     // Starts the transaction unless one is active.
     void ensureStarted();

@@ -8,14 +8,29 @@
 #   stop    stops the server and removes everything start made.
 #   status  tells whether it runs and answers.
 #
-# Everything lives in $QUELVORA_FBSERVER_DIR (default /tmp/quelvora-fbserver):
-# firebird.conf, the security database, the lock folder, the pid file,
-# sysdba.password and quelvora-server.conf (both 0600). The password is never
-# printed. The server keeps its own lock folder: the embedded engine of the
-# tests keeps its locks in /tmp/firebird, which belongs to root.
+# Everything lives in one folder: $QUELVORA_FBSERVER_DIR when set, otherwise a
+# fresh folder per start (mktemp -d /tmp/quelvora-fbserver.XXXXXX), so that
+# runs on the same machine never share a server. The settings file that start
+# prints lies in that folder; stop and status find the folder through
+# QUELVORA_FBSERVER_DIR, or else through QUELVORA_SERVER_SETTINGS (the printed
+# path). The folder holds firebird.conf, the security database, the lock
+# folder, the pid file, sysdba.password and quelvora-server.conf (both 0600).
+# The password is never printed. The server keeps its own lock folder: the
+# embedded engine of the tests keeps its locks in /tmp/firebird, which belongs
+# to root.
 set -euo pipefail
 
-run_dir="${QUELVORA_FBSERVER_DIR:-/tmp/quelvora-fbserver}"
+marker=.quelvora-fbserver
+if [[ -n "${QUELVORA_FBSERVER_DIR:-}" ]]; then
+  run_dir="$QUELVORA_FBSERVER_DIR"
+elif [[ "${1:-}" != start && -n "${QUELVORA_SERVER_SETTINGS:-}" ]]; then
+  run_dir="$(dirname "$QUELVORA_SERVER_SETTINGS")"
+elif [[ "${1:-}" == start ]]; then
+  run_dir="$(mktemp -d /tmp/quelvora-fbserver.XXXXXX)"
+else
+  echo "firebird-server: set QUELVORA_FBSERVER_DIR (or QUELVORA_SERVER_SETTINGS) to the server's folder" >&2
+  exit 2
+fi
 pid_file="$run_dir/firebird.pid"
 password_file="$run_dir/sysdba.password"
 settings_file="$run_dir/quelvora-server.conf"
@@ -62,13 +77,15 @@ port_in_use() {
 # Not 3050: for a local path that the embedded engine cannot open, the client
 # tries localhost:3050 next, and the tests' embedded failures must not reach
 # this server.
+# Ports already tried by this start are passed as arguments and skipped.
 choose_port() {
   local p
   for p in $(seq 43050 43099); do
+    [[ " $* " == *" $p "* ]] && continue
     port_in_use "$p" || { echo "$p"; return 0; }
   done
   log "no free port"
-  exit 1
+  return 1
 }
 
 running() {
@@ -92,19 +109,44 @@ start() {
   fi
   [[ $(id -u) -eq 0 ]] || { log "start needs root (the server runs as user $fb_user)"; exit 1; }
   install_server
-  stop_server quiet
+  stop_processes
 
   mkdir -p "$run_dir"
   chmod 0755 "$run_dir"
-  local port
-  port="$(choose_port)"
-  echo "$port" >"$port_file"
+  touch "$run_dir/$marker"
+  log "folder $run_dir"
+  # The setup's embedded isql reads this folder's firebird.conf too; the
+  # port is written for real before each launch.
+  write_config 0
+  prepare_root
 
+  local port tried=() attempt
+  for attempt in 1 2 3 4 5; do
+    port="$(choose_port "${tried[@]}")" || break
+    tried+=("$port")
+    echo "$port" >"$port_file"
+    write_config "$port"
+    if launch "$port"; then
+      write_settings "$port" "$(cat "$password_file")"
+      log "running on 127.0.0.1:$port (pid $(cat "$pid_file"))"
+      echo "$settings_file"
+      return 0
+    fi
+    log "attempt $attempt: the server does not answer on port $port; its output:"
+    cat "$run_dir/server.out" >&2 || true
+    stop_processes
+  done
+  log "the server did not start"
+  stop_server quiet
+  exit 1
+}
+
+write_config() {
   cat >"$run_dir/firebird.conf" <<CONF
 # Test server: loopback only, its own security database and port.
 ServerMode = Super
 RemoteBindAddress = 127.0.0.1
-RemoteServicePort = $port
+RemoteServicePort = $1
 SecurityDatabase = $run_dir/security3.fdb
 AuthServer = Srp
 UserManager = Srp
@@ -112,6 +154,9 @@ WireCrypt = Enabled
 UdfAccess = None
 CONF
   chmod 0644 "$run_dir/firebird.conf"
+}
+
+prepare_root() {
   # The run folder becomes the server's root: it must also hold what the
   # package keeps in its own root (character sets, plugins, messages).
   local fb_lib entry
@@ -145,7 +190,15 @@ CONF
   mkdir -p "$run_dir/lock"
   chown "$fb_user:$fb_user" "$run_dir/lock"
   chmod 0770 "$run_dir/lock"
+}
 
+# Starts the server on the port in firebird.conf and waits until it answers
+# there. A port is free when chosen but may be taken before the server binds
+# it: then the server dies or something else holds the port, and the caller
+# tries another. Answering with our fresh SYSDBA password proves that the
+# server listening on the port is ours.
+launch() {
+  local port="$1"
   # FIREBIRD points the server at our firebird.conf; plugins, messages and
   # character sets stay where the package put them.
   # A UTF-8 locale: the server converts file names to the locale's character
@@ -158,19 +211,19 @@ CONF
 
   local _
   for _ in $(seq 1 100); do
-    if answers; then
-      write_settings "$port" "$password"
-      log "running on 127.0.0.1:$port (pid $(cat "$pid_file"))"
-      echo "$settings_file"
-      return 0
+    running || return 1
+    # The server stays up when it cannot listen; it says so in its output.
+    grep -q "Error while listening" "$run_dir/server.out" 2>/dev/null && return 1
+    # Another process's listener on the port: it will never be ours (and
+    # logging in to another server only earns the failed-login delay).
+    if command -v ss >/dev/null && ss -Hltnp "sport = :$port" 2>/dev/null | grep -q . &&
+      ! ss -Hltnp "sport = :$port" 2>/dev/null | grep -q "pid=$(cat "$pid_file"),"; then
+      return 1
     fi
-    running || break
+    answers && return 0
     sleep 0.2
   done
-  log "the server did not answer; its output:"
-  cat "$run_dir/server.out" >&2 || true
-  stop_server quiet
-  exit 1
+  return 1
 }
 
 write_settings() {
@@ -186,7 +239,7 @@ CONF
   chmod 0600 "$settings_file"
 }
 
-stop_server() {
+stop_processes() {
   if [[ -f "$pid_file" ]]; then
     local pid
     pid="$(cat "$pid_file")"
@@ -202,9 +255,19 @@ stop_server() {
         kill -KILL "$pid" 2>/dev/null || true
       fi
     fi
+    rm -f "$pid_file"
   fi
+}
+
+stop_server() {
+  stop_processes
   [[ "${1:-}" == quiet ]] || log "stopped"
-  rm -rf "$run_dir"
+  # Only a folder this script made (or one not yet made) is removed.
+  if [[ -f "$run_dir/$marker" ]]; then
+    rm -rf "$run_dir"
+  elif [[ -d "$run_dir" ]]; then
+    log "$run_dir holds no server of ours; left as it is"
+  fi
 }
 
 status() {

@@ -11,6 +11,8 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 
+# The server lives in a folder of its own for this run (the settings file
+# lies in it); stop finds it through QUELVORA_SERVER_SETTINGS.
 if settings="$(bash scripts/firebird-server.sh start)"; then
   export QUELVORA_SERVER_SETTINGS="$settings"
   trap 'bash scripts/firebird-server.sh stop' EXIT

@@ -42,8 +42,34 @@ void Session::closingSteps() {
     }
     host_.setBusyCursor(false);
     host_.setStatusText(texts::kEndOfRun);
-    if (TR_GERAL.inTransaction()) TR_GERAL.commit();
+    if (TR_GERAL.inTransaction()) {
+        try {
+            TR_GERAL.commit();
+        } catch (const db::DbError& e) {
+            if (e.connectionLost()) {
+                dropLostConnection(e);
+                return;
+            }
+            // The commit's error goes on to the error box, but the transaction
+            // must not: left active, the next connect step would commit it
+            // again and fail with this run's message. Its work cannot be kept.
+            TR_GERAL.rollback();
+            DB_GERAL.abandon();
+            throw;
+        }
+    }
     if (DB_GERAL.connected()) DB_GERAL.close();
+}
+
+void Session::dropLostConnection(const db::DbError& error) {
+    AddLog(texts::kConnectionLost + error.statement() + "\r\n" + texts::kConnectionLostNotSaved + error.what());
+    DB_GERAL.abandon();
+}
+
+void Session::StopIfConnectionLost(const db::DbError& error) {
+    if (!error.connectionLost()) return;
+    dropLostConnection(error);
+    throw ConnectionLostError(error.what());
 }
 
 bool Session::runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
@@ -66,11 +92,20 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
             TR_GERAL.startTransaction();
             connectedOk = true;
         } catch (const db::DbError& e) {
+            if (e.connectionLost()) DB_GERAL.abandon();
             AddLog(std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
                                                                              : texts::kConnectFailureRemovals) +
                    e.what());
         }
         if (connectedOk) body();
+    } catch (const ConnectionLostError&) {
+        // Logged where it was met; the run ends here, quietly.
+    } catch (const db::DbError& e) {
+        // A query of the operation itself met the lost connection.
+        if (e.connectionLost())
+            dropLostConnection(e);
+        else
+            bodyError = std::current_exception();
     } catch (...) {
         bodyError = std::current_exception();
     }
@@ -90,6 +125,7 @@ void Session::runCommand(const std::string& statement, bool commit) {
         QRY_GERAL.execSql();
         if (commit && TR_GERAL.inTransaction()) TR_GERAL.commit();
     } catch (const db::DbError& e) {
+        StopIfConnectionLost(e);
         // The failed statement is undone by the engine; the transaction stays
         // active and is committed by the next commit of the run.
         AddLog(texts::kStatementFailure + statement + "\r\n" + e.what());

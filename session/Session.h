@@ -21,6 +21,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Ends a run whose connection was lost: the session has logged it once and
+// dropped the connection; the frame's closing steps follow and the operation
+// ends without an error box.
+class ConnectionLostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Texts of the activity log and status bar written by the session.
 namespace texts {
 inline constexpr const char* kStatementFailure = "Falha na execução do Comando:\r\n";
@@ -32,6 +40,9 @@ inline constexpr const char* kSeparator =
     "-------------------------------------------------------------------------------------------------";
 inline constexpr const char* kExecuting = "Executando Comando : ";
 inline constexpr const char* kEndOfRun = "Fim de Processamento...";
+inline constexpr const char* kConnectionLost = "Conexão com o Banco de Dados perdida durante o Comando:\r\n";
+inline constexpr const char* kConnectionLostNotSaved =
+    "O processamento foi interrompido. O que foi enviado desde o último COMMIT não foi gravado.\r\n";
 }  // namespace texts
 
 enum class ConnectFailureText { Removals, Clearing };
@@ -65,6 +76,12 @@ public:
     // The same without the commit.
     void RunCommandNoCommit(const std::string& statement);
 
+    // For the code that catches database errors itself (ClearTable): when
+    // the error says the connection is gone, logs it once, drops the
+    // connection and ends the run with ConnectionLostError; otherwise
+    // returns, and the caller reports the error as before.
+    void StopIfConnectionLost(const db::DbError& error);
+
     void AddLog(const std::string& text);
     void AddSeparator();
     void RefreshWindow();
@@ -88,6 +105,8 @@ private:
     void openingSteps();
     void closingSteps();
     void runCommand(const std::string& statement, bool commit);
+    // The one log entry of a lost connection; lets go of the dead handles.
+    void dropLostConnection(const db::DbError& error);
 
     OperationHost& host_;
     bool running_ = false;

@@ -18,10 +18,11 @@
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
 #include "app/MarkPictures.h"
-#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "removals/Removals.h"
+#include "session/Session.h"
+#include "support/FrameTexts.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -35,16 +36,6 @@ const QString kPdvPath = QStringLiteral("C:\\VEXA\\PDV\\BD\\PDV.FDB");
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string toggled(const std::string& mark) { return mark == "S" ? "N" : "S"; }
-
-// The error box text that StrToInt's refusal of the answer gives.
-QString conversionErrorText(const std::string& answer) {
-    try {
-        StrToInt(answer);
-    } catch (const std::exception& e) {
-        return qs(errorBoxText(e.what()));
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -323,7 +314,7 @@ private slots:
         QCOMPARE(confirmation.icon, QMessageBox::Question);
         QCOMPARE(confirmation.defaultButton, QStringLiteral("&Sim"));
         QVERIFY(confirmation.buttons.contains(QStringLiteral("&Não")));
-        QVERIFY(log().startsWith(toDisplayText(qs(texts::kConnectFailureClearing))));
+        QVERIFY(log().startsWith(toDisplayText(qs(test::frame_texts::kConnectFailureClearing))));
         QVERIFY(!log().contains(QStringLiteral("Falha na execução")));
         QCOMPARE(status(), QStringLiteral("Fim de Processamento..."));
         for (QWidget* c : frameControls()) QVERIFY(c->isEnabled());
@@ -357,69 +348,11 @@ private slots:
                 input.buttons.contains(QStringLiteral("Cancelar")));
         QCOMPARE(answerer.seen[4].text,
                  QStringLiteral("Confirma a exclusão do usuário 5 do banco de dados ?"));
-        QVERIFY(log().startsWith(toDisplayText(qs(texts::kConnectFailureRemovals))));
+        QVERIFY(log().startsWith(toDisplayText(qs(test::frame_texts::kConnectFailureRemovals))));
         QVERIFY(!w.btn_Remover_Estabelecimento_Zorvan->isEnabled() && !w.btn_Remover_Local_99->isEnabled());
         QVERIFY(w.btnIniciar->isEnabled() && w.btn_Remover_Usuario->isEnabled() &&
                 w.edt_Caminho->isEnabled());
         QCOMPARE(answerer.unexpected, 0);
-    }
-
-    void userCodeAnswers_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("inputButton");
-        QTest::addColumn<QString>("confirmText");  // empty: no confirmation asked
-        QTest::addColumn<QString>("confirmButton");
-        QTest::addColumn<QString>("errorText");  // empty: no error box
-        QTest::newRow("not a number") << "abc"
-                                      << "OK"
-                                      << ""
-                                      << "" << conversionErrorText("abc");
-        QTest::newRow("cancelled") << "12"
-                                   << "Cancelar"
-                                   << ""
-                                   << "" << conversionErrorText("");
-        QTest::newRow("leading zeros, No") << "007"
-                                           << "OK"
-                                           << "Confirma a exclusão do usuário 7 do banco de dados ?"
-                                           << "&Não"
-                                           << "";
-        QTest::newRow("negative, refused by the removal")
-            << "-3"
-            << "OK"
-            << "Confirma a exclusão do usuário -3 do banco de dados ?"
-            << "&Sim"
-            << "O código do usuário deve ser informado.";
-    }
-
-    void userCodeAnswers() {
-        QFETCH(QString, typed);
-        QFETCH(QString, inputButton);
-        QFETCH(QString, confirmText);
-        QFETCH(QString, confirmButton);
-        QFETCH(QString, errorText);
-        QVERIFY(!errorText.isEmpty() || !confirmText.isEmpty());
-
-        ModalAnswerer answerer;
-        answerer.answer(inputButton, typed);
-        if (!confirmText.isEmpty()) answerer.answer(confirmButton);
-        if (!errorText.isEmpty()) answerer.answer(QStringLiteral("OK"));
-        w_->btn_Remover_Usuario->click();
-
-        QCOMPARE(answerer.unexpected, 0);
-        QVERIFY(answerer.scriptDone());
-        std::size_t next = 1;
-        if (!confirmText.isEmpty()) QCOMPARE(answerer.seen.at(next++).text, confirmText);
-        QCOMPARE(answerer.seen.size(), next + (errorText.isEmpty() ? 0 : 1));
-        if (!errorText.isEmpty()) {
-            const test::SeenDialog& error = answerer.seen.back();
-            QCOMPARE(error.title, QString::fromUtf8(kApplicationTitle));
-            QCOMPARE(error.icon, QMessageBox::Critical);
-            QCOMPARE(error.text, errorText);
-            QCOMPARE(error.buttons, QStringList{QStringLiteral("OK")});
-        }
-        // Nothing reached the frame.
-        QVERIFY(log().isEmpty() && status().isEmpty());
-        for (QWidget* c : frameControls()) QVERIFY(c->isEnabled());
     }
 
     void selectionSaveAndLoad() {
@@ -433,7 +366,7 @@ private slots:
         answerer.answer(QStringLiteral("OK"));
         w.btn_SalvarSelecao->click();
         QCOMPARE(answerer.seen.size(), std::size_t{1});
-        QCOMPARE(answerer.seen[0].title, QString::fromUtf8(kApplicationTitle));
+        QCOMPARE(answerer.seen[0].title, QStringLiteral("ZORVAN - Limpeza do Banco de Dados"));
         QCOMPARE(answerer.seen[0].text, QStringLiteral("O arquivo foi salvo com sucesso."));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
         QVERIFY(std::filesystem::exists(selectionPath_));

@@ -18,7 +18,6 @@
 
 #include "ModalAnswerer.h"
 #include "app/Dialogs.h"
-#include "session/Session.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "clearing/Recipes.h"
@@ -26,7 +25,9 @@
 #include "refdb/ReferenceDatabase.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
+#include "session/Session.h"
 #include "support/TestDatabase.h"
+#include "support/TraceRecorder.h"
 
 using namespace quelvora;
 using quelvora::test::ModalAnswerer;
@@ -47,29 +48,6 @@ void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 const QString kStatementFailure = QStringLiteral("Falha na execução do Comando:");
 const QString kSeparator = QString(97, QLatin1Char('-'));
-
-QString conversionErrorText(const QString& answer) {
-    try {
-        StrToInt(answer.toStdString());
-    } catch (const std::exception& e) {
-        return qs(errorBoxText(e.what()));
-    }
-    return {};
-}
-
-// Every statement the program sends while it lives, commits left out.
-class StatementRecorder {
-public:
-    StatementRecorder() {
-        db::setTraceHook([this](db::TraceKind kind, const std::string& sql) {
-            if (kind != db::TraceKind::Commit) sent.push_back(sql);
-        });
-    }
-    ~StatementRecorder() { db::setTraceHook({}); }
-    StatementRecorder(const StatementRecorder&) = delete;
-    StatementRecorder& operator=(const StatementRecorder&) = delete;
-    std::vector<std::string> sent;
-};
 
 const std::vector<std::string> kUserSchema = {
     "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
@@ -285,6 +263,10 @@ private slots:
                                       << "" << missing;
         QTest::newRow("10000 letters") << QString(10000, QLatin1Char('x')) << ok << ""
                                        << "" << missing;
+        QTest::newRow("10000 nines") << QString(10000, QLatin1Char('9')) << ok << ""
+                                     << "" << missing;
+        QTest::newRow("letters") << "abc" << ok << ""
+                                 << "" << missing;
         QTest::newRow("quotes and semicolons") << "1'; DELETE FROM SCA_EMPRESA; --" << ok << ""
                                                << "" << missing;
         // An existing code, typed with a sign, zeros and blanks, comes back as
@@ -312,9 +294,9 @@ private slots:
         answerer.answer(QStringLiteral("OK"));
         std::vector<std::string> sent;
         {
-            StatementRecorder recorder;
+            test::TraceRecorder recorder;
             w.btn_Remover_Estabelecimento_Zorvan->click();
-            sent = recorder.sent;
+            sent = recorder.statements();
         }
         QCOMPARE(answerer.unexpected, 0);
         QVERIFY(answerer.scriptDone());
@@ -323,7 +305,7 @@ private slots:
         QCOMPARE(answerer.seen.size(), std::size_t{confirmText.isEmpty() ? 2u : 3u});
         if (!confirmText.isEmpty()) QCOMPARE(answerer.seen[1].text, confirmText);
         const test::SeenDialog& error = answerer.seen.back();
-        QCOMPARE(error.title, QString::fromUtf8(kApplicationTitle));
+        QCOMPARE(error.title, QStringLiteral("ZORVAN - Limpeza do Banco de Dados"));
         QCOMPARE(error.icon, QMessageBox::Critical);
         QCOMPARE(error.text, errorText);
         QVERIFY(log().isEmpty());
@@ -336,6 +318,7 @@ private slots:
 
     void userAnswers_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("inputButton");
         QTest::addColumn<QString>("confirmText");  // empty: no confirmation
         QTest::addColumn<QString>("confirmButton");
         QTest::addColumn<QString>("errorText");  // empty: no error box
@@ -344,29 +327,61 @@ private slots:
             return QStringLiteral("Confirma a exclusão do usuário ") + QLatin1String(n) +
                    QStringLiteral(" do banco de dados ?");
         };
+        const QString ok = QStringLiteral("OK");
         const QString yes = QStringLiteral("&Sim"), no = QStringLiteral("&Não");
         const QString refused = QStringLiteral("O código do usuário deve ser informado.");
-        for (const QString& t :
-             {QString(), QStringLiteral("   "), QStringLiteral("+"), QStringLiteral("-"),
-              QStringLiteral("2147483648"), QStringLiteral("-2147483649"),
-              QStringLiteral("99999999999999999999"), QStringLiteral("1e3"), QStringLiteral("0x10"),
-              QStringLiteral("12a"), QString::fromUtf8("１２"), QString(10000, QLatin1Char('7')),
-              QStringLiteral("1'; DELETE FROM SCA_EMPRESA; --")})
-            QTest::newRow(qPrintable(t.left(24).isEmpty() ? QStringLiteral("empty") : t.left(24)))
-                << t << ""
-                << "" << conversionErrorText(t);
-        QTest::newRow("0") << "0" << confirmFor("0") << yes << refused;
-        QTest::newRow("-0") << "-0" << confirmFor("0") << yes << refused;
-        QTest::newRow("-5") << "-5" << confirmFor("-5") << yes << refused;
-        QTest::newRow("007, No") << "007" << confirmFor("7") << no << "";
-        QTest::newRow("+8 with blanks, No") << " +8 " << confirmFor("8") << no << "";
-        QTest::newRow("int max, No") << "2147483647" << confirmFor("2147483647") << no << "";
+        // The conversion error quotes what was typed, cut at 32 characters.
+        const struct {
+            const char* name;
+            QString typed;
+            QString error;
+        } notNumbers[] = {
+            {"empty", QString(), QStringLiteral("'' não é um número inteiro válido.")},
+            {"blanks", QStringLiteral("   "), QStringLiteral("'   ' não é um número inteiro válido.")},
+            {"plus alone", QStringLiteral("+"), QStringLiteral("'+' não é um número inteiro válido.")},
+            {"minus alone", QStringLiteral("-"), QStringLiteral("'-' não é um número inteiro válido.")},
+            {"letters", QStringLiteral("abc"), QStringLiteral("'abc' não é um número inteiro válido.")},
+            {"int max + 1", QStringLiteral("2147483648"),
+             QStringLiteral("'2147483648' não é um número inteiro válido.")},
+            {"int min - 1", QStringLiteral("-2147483649"),
+             QStringLiteral("'-2147483649' não é um número inteiro válido.")},
+            {"eleven digits", QStringLiteral("99999999999"),
+             QStringLiteral("'99999999999' não é um número inteiro válido.")},
+            {"twenty digits", QStringLiteral("99999999999999999999"),
+             QStringLiteral("'99999999999999999999' não é um número inteiro válido.")},
+            {"exponent", QStringLiteral("1e3"), QStringLiteral("'1e3' não é um número inteiro válido.")},
+            {"hexadecimal", QStringLiteral("0x10"), QStringLiteral("'0x10' não é um número inteiro válido.")},
+            {"trailing letter", QStringLiteral("12a"),
+             QStringLiteral("'12a' não é um número inteiro válido.")},
+            {"full-width digits", QString::fromUtf8("１２"),
+             QString::fromUtf8("'１２' não é um número inteiro válido.")},
+            {"10000 digits", QString(10000, QLatin1Char('7')),
+             QStringLiteral("'77777777777777777777777777777777...' não é um número inteiro válido.")},
+            {"quotes and semicolons", QStringLiteral("1'; DELETE FROM SCA_EMPRESA; --"),
+             QStringLiteral("'1'; DELETE FROM SCA_EMPRESA; --' não é um número inteiro válido.")},
+        };
+        for (const auto& row : notNumbers)
+            QTest::newRow(row.name) << row.typed << ok << ""
+                                    << "" << row.error;
+        // A cancelled box gives the empty answer, whatever was typed.
+        QTest::newRow("cancelled") << "12"
+                                   << "Cancelar"
+                                   << ""
+                                   << "" << QStringLiteral("'' não é um número inteiro válido.");
+        QTest::newRow("0") << "0" << ok << confirmFor("0") << yes << refused;
+        QTest::newRow("-0") << "-0" << ok << confirmFor("0") << yes << refused;
+        QTest::newRow("-3") << "-3" << ok << confirmFor("-3") << yes << refused;
+        QTest::newRow("-5") << "-5" << ok << confirmFor("-5") << yes << refused;
+        QTest::newRow("007, No") << "007" << ok << confirmFor("7") << no << "";
+        QTest::newRow("+8 with blanks, No") << " +8 " << ok << confirmFor("8") << no << "";
+        QTest::newRow("int max, No") << "2147483647" << ok << confirmFor("2147483647") << no << "";
     }
 
     // The conversion error for what is not a whole number, the number written
     // back in the confirmation for what is; no statement is ever sent.
     void userAnswers() {
         QFETCH(QString, typed);
+        QFETCH(QString, inputButton);
         QFETCH(QString, confirmText);
         QFETCH(QString, confirmButton);
         QFETCH(QString, errorText);
@@ -377,14 +392,14 @@ private slots:
         w.edt_Caminho->setText(qs(users));
 
         ModalAnswerer answerer;
-        answerer.answer(QStringLiteral("OK"), typed);
+        answerer.answer(inputButton, typed);
         if (!confirmText.isEmpty()) answerer.answer(confirmButton);
         if (!errorText.isEmpty()) answerer.answer(QStringLiteral("OK"));
         std::vector<std::string> sent;
         {
-            StatementRecorder recorder;
+            test::TraceRecorder recorder;
             w.btn_Remover_Usuario->click();
-            sent = recorder.sent;
+            sent = recorder.statements();
         }
         QCOMPARE(answerer.unexpected, 0);
         QVERIFY(answerer.scriptDone());
@@ -393,9 +408,11 @@ private slots:
         if (!confirmText.isEmpty()) QCOMPARE(answerer.seen.at(next++).text, confirmText);
         QCOMPARE(answerer.seen.size(), next + (errorText.isEmpty() ? 0 : 1));
         if (!errorText.isEmpty()) {
-            QCOMPARE(answerer.seen.back().icon, QMessageBox::Critical);
-            QCOMPARE(answerer.seen.back().text, errorText);
-            QVERIFY(answerer.seen.back().text.size() < 100);
+            const test::SeenDialog& error = answerer.seen.back();
+            QCOMPARE(error.title, QStringLiteral("ZORVAN - Limpeza do Banco de Dados"));
+            QCOMPARE(error.icon, QMessageBox::Critical);
+            QCOMPARE(error.text, errorText);
+            QCOMPARE(error.buttons, QStringList{QStringLiteral("OK")});
         }
         QVERIFY(log().isEmpty() && status().isEmpty());
         QVERIFY(allFrameControlsEnabled());

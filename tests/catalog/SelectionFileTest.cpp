@@ -3,8 +3,10 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "catalog/Catalog.h"
@@ -155,50 +157,96 @@ TEST_F(SelectionFileTest, FoldersWithoutPermissionGiveTheWriteFailureMessage) {
     fs::permissions(dir.path() / "readonly", fs::perms::owner_all);
 }
 
+// CRC-32 of the zip format, written here apart from the loader's own, so
+// that a damaged file can be sealed with a checksum that holds and every
+// check behind the checksum is reached.
+std::string sealed(const std::string& body) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    std::string out = body;
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((crc >> (8 * i)) & 0xFFu);
+    return out;
+}
+
 TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
     saveSelection(path, catalog);
     const std::string good = readAll(path);
+    ASSERT_EQ(sealed(good.substr(0, good.size() - 4)), good) << "the file ends in a standard CRC-32";
+    const std::string body = good.substr(0, good.size() - 4);
 
-    std::vector<CatalogRecord> longName = catalog.records();
-    longName[3].TABELA_NOME = std::string(32, 'X');
-    saveSelectionFile(dir.file("long.CDS"), longName);
-    std::vector<CatalogRecord> longMark = catalog.records();
-    longMark[3].EXCLUIR = "SS";
-    saveSelectionFile(dir.file("mark.CDS"), longMark);
+    const auto savedWith = [&](const char* name,
+                               const std::function<void(std::vector<CatalogRecord>&)>& change) {
+        std::vector<CatalogRecord> records = catalog.records();
+        change(records);
+        saveSelectionFile(dir.file(name), records);
+        return readAll(dir.file(name));
+    };
+    // Layout: magic (8), version (2), field count (2), four field
+    // definitions, record count (4), records.
+    const std::size_t countAt = body.find("EXCLUIR") + 7 + 1 + 2;
+    const auto withByte = [&](std::size_t at, char value) {
+        std::string damaged = body;
+        damaged[at] = value;
+        return sealed(damaged);
+    };
+    const auto withCount = [&](std::uint32_t count) {
+        std::string damaged = body;
+        for (int i = 0; i < 4; ++i)
+            damaged[countAt + static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFFu);
+        return sealed(damaged);
+    };
+    std::string renamedField = body;
+    renamedField.replace(renamedField.find("DESCRICAO"), 9, "DESCRICAX");
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
 
     struct Case {
         const char* what;
         std::string data;
+        std::string reason;
     };
-    std::string flipped = good;
-    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x20);
-    std::string badVersion = good;
-    badVersion[8] = 9;
     const std::vector<Case> cases = {
-        {"empty", ""},
-        {"truncated header", good.substr(0, 10)},
-        {"truncated records", good.substr(0, good.size() / 2)},
-        {"no checksum", good.substr(0, good.size() - 4)},
-        {"one byte flipped", flipped},
-        {"other version", badVersion},
-        {"foreign file", "PK\x03\x04 this is a zip file, not ours"},
-        {"text", "TABELA_ORDEM;TABELA_NOME\n1;SCA_X\n"},
-        {"trailing garbage", good + "xx"},
-        {"name over 31", readAll(dir.file("long.CDS"))},
-        {"mark over 1", readAll(dir.file("mark.CDS"))},
+        {"empty", "", "o arquivo não é um arquivo de seleção de tabelas"},
+        {"foreign file", "PK\x03\x04 this is a zip file, not ours",
+         "o arquivo não é um arquivo de seleção de tabelas"},
+        {"text", "TABELA_ORDEM;TABELA_NOME\n1;SCA_X\n", "o arquivo não é um arquivo de seleção de tabelas"},
+        {"truncated header", good.substr(0, 10), "arquivo truncado"},
+        {"no checksum", body, "arquivo danificado (soma de verificação)"},
+        {"one byte flipped", flipped, "arquivo danificado (soma de verificação)"},
+        {"bytes after the checksum", good + "xx", "arquivo danificado (soma de verificação)"},
+        // Sealed with a checksum that holds: the checks behind it answer.
+        {"other version", withByte(8, 9), "versão 9 do arquivo não suportada"},
+        {"five fields", withByte(10, 5), "definição de campos diferente da esperada"},
+        {"renamed field", sealed(renamedField), "definição do campo DESCRICAO diferente da esperada"},
+        {"wider field", withByte(body.find("DESCRICAO") + 9 + 1, 61),
+         "definição do campo DESCRICAO diferente da esperada"},
+        {"record count beyond the data", withCount(0xFFFFFFFFu), "número de registros inválido"},
+        {"one record more than written", withCount(static_cast<std::uint32_t>(catalog.recordCount()) + 1),
+         "arquivo truncado (TABELA_ORDEM)"},
+        {"last record cut", sealed(body.substr(0, body.size() - 1)), "arquivo truncado (EXCLUIR)"},
+        {"trailing data", sealed(body + "xx"), "dados excedentes no final do arquivo"},
+        {"invalid UTF-8", savedWith("utf8.CDS", [](auto& r) { r[3].DESCRICAO = "Tabela \xC3("; }),
+         "texto inválido no campo DESCRICAO do registro 4"},
+        {"name over 31", savedWith("long.CDS", [](auto& r) { r[3].TABELA_NOME = std::string(32, 'X'); }),
+         "o campo TABELA_NOME do registro 4 excede 31 caracteres"},
+        {"mark over 1", savedWith("mark.CDS", [](auto& r) { r[3].EXCLUIR = "SS"; }),
+         "o campo EXCLUIR do registro 4 excede 1 caracteres"},
     };
     const auto before = catalog.records();
     for (const Case& c : cases) {
         writeAll(path, c.data);
-        const std::string msg = loadSelection(path, catalog);
-        EXPECT_EQ(msg.rfind("Falha na abertura do arquivo:\r\n", 0), 0u) << c.what << ": " << msg;
-        EXPECT_GT(msg.size(), std::string("Falha na abertura do arquivo:\r\n").size()) << c.what;
+        EXPECT_EQ(loadSelection(path, catalog), "Falha na abertura do arquivo:\r\n" + c.reason) << c.what;
         EXPECT_EQ(catalog.records(), before) << c.what;
     }
     // A folder in the file's place.
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
-    EXPECT_EQ(loadSelection(path, catalog).rfind("Falha na abertura do arquivo:\r\n", 0), 0u);
+    EXPECT_EQ(loadSelection(path, catalog),
+              "Falha na abertura do arquivo:\r\n" + path + " é uma pasta, não um arquivo");
 }
 
 }  // namespace

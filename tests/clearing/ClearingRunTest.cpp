@@ -101,21 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "SCA_VERIFICACOESPDVONLINE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ClearingRunTest, WrongPathLogsTheClearingRunsOwnConnectionFailure) {
-    prepare(DatabaseKind::Pdv, {});
-    host.path = dir.file("no-such.fdb");
-    run();
-    ASSERT_EQ(host.log.size(), 1u);
-    const std::string fixed =
-        "Falha durante tentativa de Conexão com o Banco de Dados.\r\nVerifique se o Caminho está "
-        "correto.\r\n";
-    EXPECT_TRUE(host.log[0].starts_with(fixed)) << host.log[0];
-    EXPECT_GT(host.log[0].size(), fixed.size());
-    EXPECT_EQ(host.lastStatus(), kEnd);
-    EXPECT_FALSE(host.isEnabled(FrameControl::btn_Remover_Local_99));
-    EXPECT_TRUE(host.isEnabled(FrameControl::btnIniciar));
-}
-
 // Which recipes ran is read from the "Tabela ... Inexistente" lines of tables
 // that only one recipe clears; the pruning (Z20) from its two duplicate rows.
 const std::map<std::string, std::string> kMarkerTables = {

@@ -109,24 +109,41 @@ TEST_F(NetCostHistoryTest, RowOfAnotherItemLocationSurvives) {
     EXPECT_EQ(left.back(), "3");
 }
 
+// The pruning's group list as the engine returns it: its GROUP BY carries no
+// ORDER BY, so the order is the engine's, asked for here with the same text.
+std::vector<std::string> groupListItemLocations(const std::string& path) {
+    return Probe(path).column(
+        "SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM SCA_HISTORICOCUSTOLIQUIDO "
+        "GROUP BY HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO "
+        "HAVING COUNT(HCL_PK_HISTORICOCUSTOLIQUIDO) > 1");
+}
+
 TEST_F(NetCostHistoryTest, ErrorInsidePruningEndsTheRunAfterCommittingWhatWasDeleted) {
-    // Item-location 1 comes first in the group list and is pruned; both rows
-    // of item-location 2 are still referenced, so its deletion is refused.
+    // Two groups of duplicates. Both rows of the group the engine lists last
+    // are referenced, so its deletion is refused after the other group has
+    // been pruned.
     prepare(DatabaseKind::Zorvan,
             schemaWith({{1, 1, d1, 5}, {2, 1, d1, 5}, {3, 2, d1, 5}, {4, 2, d1, 5}},
                        {"CREATE TABLE HOLDER (ID INTEGER NOT NULL PRIMARY KEY,"
                         " HCL INTEGER REFERENCES SCA_HISTORICOCUSTOLIQUIDO(HCL_PK_HISTORICOCUSTOLIQUIDO))",
-                        "INSERT INTO HOLDER VALUES (1, 3)", "INSERT INTO HOLDER VALUES (2, 4)",
                         "CREATE TABLE SCA_CHEQUE (ID INTEGER NOT NULL PRIMARY KEY)",
                         "INSERT INTO SCA_CHEQUE VALUES (1)"}));
+    const std::vector<std::string> order = groupListItemLocations(path);
+    ASSERT_EQ(order.size(), 2u);
+    const std::string& pruned = order[0];
+    const std::string& held = order[1];
+    Probe(path).exec(
+        "INSERT INTO HOLDER SELECT HCL_PK_HISTORICOCUSTOLIQUIDO, HCL_PK_HISTORICOCUSTOLIQUIDO FROM "
+        "SCA_HISTORICOCUSTOLIQUIDO WHERE HCL_CODIGO_ITEMLOCAL = " +
+        held);
     markOnly({"SCA_NOTAFISCALSAIDA", "SCA_CHEQUE"});
     EXPECT_THROW(run(), db::DbError);
     EXPECT_TRUE(host.log.empty()) << "Z26 must not have run";
     EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
     EXPECT_TRUE(host.isEnabled(FrameControl::btnIniciar));
     EXPECT_FALSE(session->DB_GERAL.connected());
-    EXPECT_EQ(survivorsWhere("HCL_CODIGO_ITEMLOCAL = 1"), 1);
-    EXPECT_EQ(survivorsWhere("HCL_CODIGO_ITEMLOCAL = 2"), 2);
+    EXPECT_EQ(survivorsWhere("HCL_CODIGO_ITEMLOCAL = " + pruned), 1);
+    EXPECT_EQ(survivorsWhere("HCL_CODIGO_ITEMLOCAL = " + held), 2);
     EXPECT_EQ(Probe(path).count("SCA_CHEQUE"), 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -105,12 +106,19 @@ TEST(RecipeTexts, OnlyZ42HasASuffixAndItsDeleteBreaksTheLine) {
 
 TEST(RecipeTexts, NetCostHistoryTexts) {
     using namespace net_cost_texts;
-    EXPECT_EQ(kRequisitionDuplicates.size(), 841u);
-    EXPECT_TRUE(kRequisitionDuplicates.starts_with("SELECT * FROM ( SELECT  HCL_CODIGO_EMPRESA_MASTER, "));
-    EXPECT_NE(
-        kRequisitionDuplicates.find("HCL_CODIGO_ITEMNOTAFISCALSAIDA,          HCL_CODIGO_PRODUCAOITENS"),
-        std::string_view::npos);
-    EXPECT_TRUE(kRequisitionDuplicates.ends_with("HCL_CODIGO_PRODUCAOENVASEITENS) WHERE REGISTROS > 1"));
+    // One line of 841 characters; the doubled and tenfold blanks are part of it.
+    EXPECT_EQ(kRequisitionDuplicates,
+              "SELECT * FROM ( SELECT  HCL_CODIGO_EMPRESA_MASTER, HCL_CODIGO_EMPRESA, HCL_CODIGO_ITEMLOCAL, "
+              "HCL_CODIGO_ITEM_NFENTRADA, HCL_CODIGO_ITEMSAIDA, HCL_CODIGO_ITEMNOTAFISCALSAIDA, "
+              " HCL_CODIGO_PRODUCAOITENS, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO, HCL_CODIGO_LOCAL, "
+              "HCL_CODIGO_ITEMORDEMEXPEDICAO,  HCL_CODIGO_ITEMTRANSFERENCIA, HCL_CODIGO_ITEMDESMEMBRAMENTO, "
+              "HCL_CODIGO_PRODUCAOENVASEITENS, "
+              "COUNT(*) AS REGISTROS FROM SCA_HISTORICOCUSTOLIQUIDO GROUP BY HCL_CODIGO_EMPRESA_MASTER, "
+              "HCL_CODIGO_EMPRESA, HCL_CODIGO_ITEMLOCAL, HCL_CODIGO_ITEM_NFENTRADA, HCL_CODIGO_ITEMSAIDA, "
+              "HCL_CODIGO_ITEMNOTAFISCALSAIDA,          HCL_CODIGO_PRODUCAOITENS, HCL_DT_INCLUSAO, "
+              "HCL_CODIGO_GRADEPRECO, HCL_CODIGO_LOCAL, HCL_CODIGO_ITEMORDEMEXPEDICAO, "
+              "         HCL_CODIGO_ITEMTRANSFERENCIA, HCL_CODIGO_ITEMDESMEMBRAMENTO, "
+              "HCL_CODIGO_PRODUCAOENVASEITENS) WHERE REGISTROS > 1");
     EXPECT_EQ(kGroupList,
               "SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM "
               "SCA_HISTORICOCUSTOLIQUIDO GROUP BY "
@@ -200,25 +208,34 @@ TEST(RecipeStructure, ConditionForms) {
     EXPECT_EQ(cond("Z98").entries[1], "SCA_SUBGRUPO");
 }
 
+// The texts the schema check prepares: each clearing statement once, the
+// pruning's and the duplicate scan's queries for ZORVAN, none of them for PDV.
+// (The order and every text of a run are pinned by the golden recordings.)
 TEST(RecipeStructure, AllStatementTextsCoverEveryStepOnce) {
     const auto texts = allStatementTexts(DatabaseKind::Zorvan);
     const std::set<std::string> unique(texts.begin(), texts.end());
     EXPECT_EQ(unique.size(), texts.size());
-    for (const RecipeRow& row : zorvanRecipes()) {
-        if (row.kind == StepKind::C) {
-            EXPECT_TRUE(unique.contains(deleteAllStatement(row.table, row.end))) << row.table;
-            if (!row.columnOrGenerator.empty()) {
-                EXPECT_TRUE(unique.contains(restartGeneratorStatement(row.columnOrGenerator))) << row.table;
-            }
-        } else if (row.kind != StepKind::N && row.kind != StepKind::S) {
-            EXPECT_TRUE(unique.contains(releaseStatement(row)));
-        }
-    }
-    EXPECT_TRUE(unique.contains(std::string(net_cost_texts::kRequisitionDuplicates)));
-    EXPECT_TRUE(unique.contains(std::string(net_cost_texts::kGroupList)));
+    for (const char* text : {
+             "UPDATE SCA_LANCAMENTOGERENCIAL SET LGE_CODIGO_LANCAMENTOCONTABIL = NULL WHERE "
+             "LGE_CODIGO_LANCAMENTOCONTABIL IS NOT NULL",
+             "DELETE FROM SCG_LANCAMENTOCONTABILDETALHE",
+             "ALTER SEQUENCE GEN_LCD_PK_LANCAMENTOCONTABILD RESTART WITH 0",
+             "UPDATE SCG_PLANOCONTADETALHE SET PCD_CODIGO_CONTAPAI = NULL",
+             "DELETE FROM SCA_HISTORICOALTERACAO\r\n WHERE HAL_CODIGO_TABELA <> 175",
+             "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 0",
+             "SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM "
+             "SCA_HISTORICOCUSTOLIQUIDO "
+             "GROUP BY HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO HAVING "
+             "COUNT(HCL_PK_HISTORICOCUSTOLIQUIDO) > 1",
+         })
+        EXPECT_TRUE(unique.contains(text)) << text;
+    EXPECT_TRUE(std::any_of(unique.begin(), unique.end(), [](const std::string& t) {
+        return t.starts_with("SELECT * FROM ( SELECT  HCL_CODIGO_EMPRESA_MASTER, ") && t.size() == 841;
+    }));
     const auto pdv = allStatementTexts(DatabaseKind::Pdv);
     EXPECT_NE(std::find(pdv.begin(), pdv.end(), "ALTER SEQUENCE GEN_SAN_CONTADOR RESTART WITH 0"), pdv.end());
-    EXPECT_EQ(std::find(pdv.begin(), pdv.end(), std::string(net_cost_texts::kGroupList)), pdv.end());
+    for (const std::string& text : pdv)
+        EXPECT_FALSE(text.find("SCA_HISTORICOCUSTOLIQUIDO") != std::string::npos) << text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
+#include "support/TraceRecorder.h"
 
 using namespace quelvora;
 using quelvora::test::Probe;
@@ -206,17 +207,20 @@ TEST(DbConnect, WrongPathFailsWithTheClientsMessage) {
 namespace {
 TEST_F(DbTest, TraceShowsStatementsWithLiteralsAndCommits) {
     std::vector<std::string> events;
-    db::setTraceHook([&](db::TraceKind kind, const std::string& sql) {
-        events.push_back(kind == db::TraceKind::Commit ? "COMMIT" : sql);
-    });
     db::Statement q(database, tr);
-    q.setSql("SELECT ID FROM T WHERE WHEN_AT = :D AND NAME = :N AND QTY = :Q AND ':X' = ':X'");
-    q.setParamDateTime("D", {2019, 5, 31, 10, 20, 30, 5});
-    q.setParamString("N", "o'k");
-    q.setParamInteger("Q", -4);
-    q.open();
-    tr.commit();
-    db::setTraceHook({});
+    {
+        test::TraceRecorder recorder;
+        q.setSql("SELECT ID FROM T WHERE WHEN_AT = :D AND NAME = :N AND QTY = :Q AND ':X' = ':X'");
+        q.setParamDateTime("D", {2019, 5, 31, 10, 20, 30, 5});
+        q.setParamString("N", "o'k");
+        q.setParamInteger("Q", -4);
+        q.open();
+        tr.commit();
+        for (const auto& e : recorder.events)
+            events.push_back(e.kind == db::TraceKind::Commit ? "COMMIT" : e.sql);
+    }
+    // The recorder's end leaves no hook behind.
+    EXPECT_FALSE(db::tracing());
     q.setSql("SELECT 1 FROM RDB$DATABASE");
     q.open();
     EXPECT_EQ(events, (std::vector<std::string>{

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <random>
 
 #include "session/Session.h"
+#include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
 
@@ -46,7 +46,7 @@ protected:
     }
 
     void expectFrameClosed(const Session& session) {
-        EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+        EXPECT_EQ(host.lastStatus(), test::frame_texts::kEndOfRun);
         EXPECT_FALSE(host.busy);
         for (int c = 0; c < 9; ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
         EXPECT_FALSE(session.DB_GERAL.connected());
@@ -57,63 +57,6 @@ protected:
     ScriptedHost host;
     Settings settings;
 };
-
-// Paths that cannot be opened: the connection-failure entry alone, the body
-// never runs, the frame closes, the file is left as it was, and the next
-// operation works.
-TEST_F(DatabaseFaultTest, UnopenablePathsGiveTheConnectionEntry) {
-    struct Case {
-        const char* name;
-        std::function<std::string()> make;
-    };
-    const std::vector<Case> cases = {
-        {"not a Firebird database",
-         [&] {
-             const std::string p = dir.file("lixo.fdb");
-             std::mt19937 random(7);
-             std::ofstream out(p, std::ios::binary);
-             for (int i = 0; i < 64 * 1024; ++i) out.put(static_cast<char>(random() & 0xFF));
-             return p;
-         }},
-        {"empty file",
-         [&] {
-             const std::string p = dir.file("vazio.fdb");
-             std::ofstream{p};
-             return p;
-         }},
-        {"a folder",
-         [&] {
-             const std::string p = dir.file("Pasta.fdb");
-             fs::create_directory(p);
-             return p;
-         }},
-        {"missing file under blanks and accents",
-         [&] {
-             fs::create_directories(dir.path() / "Pasta Ação");
-             return dir.file("Pasta Ação/Não Há.fdb");
-         }},
-    };
-    Session session(host, settings);
-    int next = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = c.make();
-        const std::string before = fs::is_regular_file(path) ? readAll(path) : std::string();
-        host.path = path;
-        bool bodyRan = false;
-        EXPECT_FALSE(session.runInFrame(ConnectFailureText::Clearing, [&] { bodyRan = true; }));
-        EXPECT_FALSE(bodyRan);
-        ASSERT_EQ(host.log.size(), 1u);
-        const std::string prefix = texts::kConnectFailureClearing;
-        EXPECT_EQ(host.log[0].rfind(prefix, 0), 0u) << host.log[0];
-        EXPECT_GT(host.log[0].size(), prefix.size()) << "the client's message follows";
-        expectFrameClosed(session);
-        if (fs::is_regular_file(path)) {
-            EXPECT_EQ(readAll(path), before) << "the file was changed";
-        }
-        if (next <= 3) expectNextOperationWorks(session, next++);
-    }
-}
 
 // The client names the file in its message, in the locale's character set
 // (UTF-8); the name must reach the log as the user typed it, not converted a
@@ -161,7 +104,8 @@ TEST_F(DatabaseFaultTest, ReadOnlyDatabaseGivesStatementEntriesAndLosesNothing) 
     }));
     ASSERT_EQ(host.log.size(), statements.size());
     for (std::size_t i = 0; i < statements.size(); ++i) {
-        EXPECT_EQ(host.log[i].rfind(texts::kStatementFailure + statements[i] + "\r\n", 0), 0u) << host.log[i];
+        EXPECT_EQ(host.log[i].rfind(test::frame_texts::kStatementFailure + statements[i] + "\r\n", 0), 0u)
+            << host.log[i];
         EXPECT_NE(host.log[i].find("read-only"), std::string::npos) << host.log[i];
     }
     expectFrameClosed(session);
@@ -189,7 +133,7 @@ TEST_F(DatabaseFaultTest, FileWithoutWritePermissionLosesNothing) {
     EXPECT_FALSE(session.runInFrame(ConnectFailureText::Removals, [&] { bodyRan = true; }));
     EXPECT_FALSE(bodyRan);
     ASSERT_EQ(host.log.size(), 1u);
-    EXPECT_EQ(host.log[0].rfind(texts::kConnectFailureRemovals, 0), 0u) << host.log[0];
+    EXPECT_EQ(host.log[0].rfind(test::frame_texts::kConnectFailureRemovals, 0), 0u) << host.log[0];
     EXPECT_NE(host.log[0].find("read-write"), std::string::npos) << host.log[0];
     expectFrameClosed(session);
     EXPECT_EQ(readAll(path), before);

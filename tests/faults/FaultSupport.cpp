@@ -1,7 +1,10 @@
 #include "FaultSupport.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,6 +46,105 @@ std::optional<ServerSettings> serverSettingsFromEnv() {
     }
     if (s.server.empty()) return std::nullopt;
     return s;
+}
+
+int ServerSettings::port() const {
+    const auto slash = server.find('/');
+    return slash == std::string::npos ? 3050 : std::stoi(server.substr(slash + 1));
+}
+
+ConnectionRelay::ConnectionRelay(int serverPort) : serverPort_(serverPort) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        pipe2(wake_, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("relay: ") + std::strerror(errno));
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { run(); });
+}
+
+ConnectionRelay::~ConnectionRelay() {
+    stop_ = true;
+    if (write(wake_[1], "x", 1) != 1) {
+    }
+    thread_.join();
+    for (auto& [a, b] : pairs_) {
+        close(a);
+        close(b);
+    }
+    close(listener_);
+    close(wake_[0]);
+    close(wake_[1]);
+}
+
+void ConnectionRelay::cut() {
+    std::lock_guard lock(mutex_);
+    // The relay's thread sees both ends shut and closes them; the client
+    // meets a closed connection at its next call.
+    for (auto& [a, b] : pairs_) {
+        shutdown(a, SHUT_RDWR);
+        shutdown(b, SHUT_RDWR);
+    }
+}
+
+void ConnectionRelay::run() {
+    while (!stop_) {
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& [a, b] : pairs_) {
+                fds.push_back({a, POLLIN, 0});
+                fds.push_back({b, POLLIN, 0});
+            }
+        }
+        if (poll(fds.data(), fds.size(), 1000) <= 0) continue;
+        if (fds[0].revents & POLLIN) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            const int upstream = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
+            if (client >= 0 && upstream >= 0 &&
+                connect(upstream, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+                std::lock_guard lock(mutex_);
+                pairs_.emplace_back(client, upstream);
+            } else {
+                if (client >= 0) close(client);
+                if (upstream >= 0) close(upstream);
+            }
+        }
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const std::size_t pair = (i - 2) / 2;
+            if (pair >= pairs_.size()) continue;
+            auto& [a, b] = pairs_[pair];
+            if (a < 0) continue;
+            const int from = fds[i].fd;
+            const int to = from == a ? b : a;
+            char buffer[16384];
+            const ssize_t n = read(from, buffer, sizeof buffer);
+            bool broken = n <= 0;
+            for (ssize_t done = 0; !broken && done < n;) {
+                const ssize_t w = send(to, buffer + done, static_cast<std::size_t>(n - done), MSG_NOSIGNAL);
+                if (w <= 0) broken = true;
+                else done += w;
+            }
+            if (broken) {
+                shutdown(a, SHUT_RDWR);
+                shutdown(b, SHUT_RDWR);
+                close(a);
+                close(b);
+                a = b = -1;
+            }
+        }
+        std::erase_if(pairs_, [](const auto& p) { return p.first < 0; });
+    }
 }
 
 ServerDir::ServerDir() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/Settings.h"
@@ -20,6 +23,7 @@ struct ServerSettings {
     std::string server;  // "localhost/3050"
     // A path on the server: "localhost/3050:/tmp/x/y.fdb".
     std::string remote(const std::string& localPath) const { return server + ":" + localPath; }
+    int port() const;
 };
 
 // Empty when no server settings file is given.
@@ -54,6 +58,36 @@ private:
     int in_ = -1;
     int out_ = -1;
     std::string buffer_;
+};
+
+// A loopback TCP relay in front of the server. cut() severs every connection
+// made through it at once, as a failed network or a stopped server does to a
+// client; connections made afterwards are relayed again.
+class ConnectionRelay {
+public:
+    explicit ConnectionRelay(int serverPort);
+    ~ConnectionRelay();
+    ConnectionRelay(const ConnectionRelay&) = delete;
+    ConnectionRelay& operator=(const ConnectionRelay&) = delete;
+
+    int port() const { return port_; }
+    // "localhost/PORT:/path" through the relay.
+    std::string remote(const std::string& localPath) const {
+        return "localhost/" + std::to_string(port_) + ":" + localPath;
+    }
+    void cut();
+
+private:
+    void run();
+
+    int serverPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    int wake_[2] = {-1, -1};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::pair<int, int>> pairs_;  // client side, server side
+    std::thread thread_;
 };
 
 }  // namespace quelvora::test

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "FaultSupport.h"
-#include "session/Session.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "clearing/ClearingRun.h"
@@ -18,6 +18,8 @@
 #include "refdb/ReferenceDatabase.h"
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
+#include "session/Session.h"
+#include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
 
 namespace quelvora::test {
@@ -116,7 +118,7 @@ TEST_F(ServerRunTest, RemovalAndFullClearingRunSucceedThroughTheServer) {
     Session session(host, server.settings);
     RemoveUser(session, 5);
     EXPECT_TRUE(host.log.empty()) << host.log.front();
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), frame_texts::kEndOfRun);
     EXPECT_FALSE(session.DB_GERAL.connected());
     {
         Probe after(remote, server.settings);
@@ -144,7 +146,7 @@ TEST_F(ServerRunTest, RemovalAndFullClearingRunSucceedThroughTheServer) {
         EXPECT_FALSE(entry.ends_with("nexistente")) << entry;
     }
     EXPECT_EQ(host.log.size(), 2 * clearSteps);
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), frame_texts::kEndOfRun);
     EXPECT_FALSE(session.DB_GERAL.connected());
     Probe probe(remote, server.settings);
     for (const std::string& table : tables) {
@@ -191,7 +193,7 @@ TEST_F(ServerRunTest, ClearStepMeetingAnotherProgramsLockIsLoggedAndTheRunGoesOn
     EXPECT_TRUE(isLockConflict(host.log[2])) << host.log[2];
     EXPECT_EQ(host.log[4], "SCA_FRETESAPAGAR ( 2 )");
     for (std::size_t i : {1u, 3u, 5u}) EXPECT_EQ(host.log[i], kSeparator);
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), frame_texts::kEndOfRun);
 
     release(*holder);
     Probe probe(remote, server.settings);
@@ -214,7 +216,7 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
         "HCL_CODIGO_ITEMLOCAL INTEGER, HCL_DT_INCLUSAO TIMESTAMP, HCL_CODIGO_GRADEPRECO INTEGER)",
         "CREATE TABLE SCA_NOTAFISCALENTRADA (NFE_PK_NOTAFISCALENTRADA INTEGER NOT NULL PRIMARY KEY)",
         "INSERT INTO SCA_NOTAFISCALENTRADA VALUES (1)",
-        // Three groups; the held one sorts last.
+        // Three groups of duplicates.
         "INSERT INTO SCA_HISTORICOCUSTOLIQUIDO VALUES (1, 1, '2024-03-01 10:00:00', NULL)",
         "INSERT INTO SCA_HISTORICOCUSTOLIQUIDO VALUES (2, 1, '2024-03-01 10:00:00', NULL)",
         "INSERT INTO SCA_HISTORICOCUSTOLIQUIDO VALUES (3, 1, '2024-03-01 10:00:00', NULL)",
@@ -225,9 +227,19 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
     };
     schema.insert(schema.end(), more.begin(), more.end());
     createThroughServer(schema);
+    // The pruning's group list carries no ORDER BY: the server is asked, with
+    // the same text, which group it lists last, and that one is held.
+    const std::vector<std::string> order = column(
+        "SELECT HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO FROM SCA_HISTORICOCUSTOLIQUIDO "
+        "GROUP BY HCL_CODIGO_ITEMLOCAL, HCL_DT_INCLUSAO, HCL_CODIGO_GRADEPRECO "
+        "HAVING COUNT(HCL_PK_HISTORICOCUSTOLIQUIDO) > 1");
+    ASSERT_EQ(order.size(), 3u);
+    const std::string held = order.back();
+    const std::map<std::string, std::string> rowsBefore = {{"1", "3"}, {"2", "2"}, {"9", "2"}};
     auto holder =
-        holdLocks({"UPDATE SCA_HISTORICOCUSTOLIQUIDO SET HCL_CODIGO_GRADEPRECO = NULL "
-                   "WHERE HCL_CODIGO_ITEMLOCAL = 9"});
+        holdLocks({"UPDATE SCA_HISTORICOCUSTOLIQUIDO SET HCL_CODIGO_GRADEPRECO = HCL_CODIGO_GRADEPRECO "
+                   "WHERE HCL_CODIGO_ITEMLOCAL = " +
+                   held});
     // SCA_FRETESAPAGAR (recipe 17) comes before the pruning (recipe 20);
     // SCA_NOTAFISCALENTRADA's own recipes come after it.
     markOnly({"SCA_FRETESAPAGAR", "SCA_NOTAFISCALENTRADA"});
@@ -239,7 +251,7 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
         ClearSelectedTables(session, catalog);
     } catch (const db::DbError& e) {
         error = e.what();
-        closedBeforeTheError = host.lastStatus() == texts::kEndOfRun && !session.DB_GERAL.connected() &&
+        closedBeforeTheError = host.lastStatus() == frame_texts::kEndOfRun && !session.DB_GERAL.connected() &&
                                host.isEnabled(FrameControl::btnIniciar) && !host.busy;
     }
     EXPECT_TRUE(isLockConflict(error)) << error;
@@ -250,15 +262,14 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
     release(*holder);
     Probe probe(remote, server.settings);
     EXPECT_EQ(probe.count("SCA_FRETESAPAGAR"), 0);
-    // Groups are walked in the order of their sorted key (Firebird groups by
-    // sorting): 1 and 2 were pruned and committed, 9 is whole.
+    // The groups listed before the held one were pruned and committed; the
+    // held one is whole.
+    std::vector<std::string> expected;
+    for (const auto& [itemLocal, before] : rowsBefore)
+        expected.push_back(itemLocal + ":" + (itemLocal == held ? before : "1"));
     EXPECT_EQ(probe.column("SELECT HCL_CODIGO_ITEMLOCAL || ':' || COUNT(*) FROM SCA_HISTORICOCUSTOLIQUIDO "
                            "GROUP BY HCL_CODIGO_ITEMLOCAL ORDER BY HCL_CODIGO_ITEMLOCAL"),
-              (std::vector<std::string>{"1:1", "2:1", "9:2"}));
-    EXPECT_EQ(
-        probe.column("SELECT HCL_PK_HISTORICOCUSTOLIQUIDO || '/' || COALESCE(HCL_CODIGO_GRADEPRECO, '-') "
-                     "FROM SCA_HISTORICOCUSTOLIQUIDO WHERE HCL_CODIGO_ITEMLOCAL = 9 ORDER BY 1"),
-        (std::vector<std::string>{"6/-", "7/-"}));
+              expected);
     EXPECT_EQ(probe.count("SCA_NOTAFISCALENTRADA"), 1);
     EXPECT_EQ(probe.count("SCA_LIBERACAO"), 3);
 }
@@ -298,12 +309,13 @@ TEST_F(ServerRunTest, RemovalStatementsMeetingAnotherProgramsLockAreLoggedAndThe
     ASSERT_EQ(script.size(), 7u);
     ASSERT_EQ(host.log.size(), 2u);
     for (const auto& [entry, row] : {std::pair{host.log[0], 2}, std::pair{host.log[1], 4}}) {
-        EXPECT_EQ(entry.rfind(texts::kStatementFailure + script[static_cast<std::size_t>(row)] + "\r\n", 0),
-                  0u)
+        EXPECT_EQ(
+            entry.rfind(frame_texts::kStatementFailure + script[static_cast<std::size_t>(row)] + "\r\n", 0),
+            0u)
             << entry;
         EXPECT_TRUE(isLockConflict(entry)) << entry;
     }
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), frame_texts::kEndOfRun);
 
     release(*holder);
     Probe probe(remote, server.settings);

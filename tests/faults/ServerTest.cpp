@@ -7,6 +7,7 @@
 
 #include "FaultSupport.h"
 #include "session/Session.h"
+#include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
 
 using namespace quelvora;
@@ -30,20 +31,33 @@ bool anyContains(const std::vector<std::string>& texts, const std::string& needl
     return false;
 }
 
-// A loopback port nobody listens on: bound once by the kernel's choice, then
-// let go.
-int unusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
+// A loopback port nobody listens on: bound by the kernel's choice and kept
+// bound without listening while the object lives, so no other program can
+// take it and a connection to it is refused.
+class ClosedPort {
+public:
+    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+    }
+    ~ClosedPort() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return port_; }  // 0 when no port could be bound
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 class ServerTest : public ::testing::Test {
 protected:
@@ -80,7 +94,7 @@ TEST_F(ServerTest, RunsThroughTheServerWithTheSettingsPassword) {
         session.RunCommandNoCommit("UPDATE T SET NOME = 'mudada' WHERE ID = 2");
     }));
     EXPECT_TRUE(host.log.empty()) << host.log.front();
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), test::frame_texts::kEndOfRun);
     EXPECT_FALSE(session.DB_GERAL.connected());
     // The closing steps committed the pending update.
     EXPECT_EQ(rows(), (std::vector<std::string>{"2=mudada", "3=linha 3", "4=linha 4", "5=linha 5"}));
@@ -100,8 +114,8 @@ TEST_F(ServerTest, WrongPasswordGivesTheClientMessageAndNeverThePassword) {
     ASSERT_FALSE(clientMessage.empty());
 
     for (const auto& [text, prefix] :
-         {std::pair{ConnectFailureText::Removals, texts::kConnectFailureRemovals},
-          std::pair{ConnectFailureText::Clearing, texts::kConnectFailureClearing}}) {
+         {std::pair{ConnectFailureText::Removals, test::frame_texts::kConnectFailureRemovals},
+          std::pair{ConnectFailureText::Clearing, test::frame_texts::kConnectFailureClearing}}) {
         ScriptedHost h;
         h.path = path;
         Session session(h, wrong);
@@ -110,7 +124,7 @@ TEST_F(ServerTest, WrongPasswordGivesTheClientMessageAndNeverThePassword) {
         EXPECT_FALSE(bodyRan);
         ASSERT_EQ(h.log.size(), 1u);
         EXPECT_EQ(h.log[0], prefix + clientMessage);
-        EXPECT_EQ(h.lastStatus(), texts::kEndOfRun);
+        EXPECT_EQ(h.lastStatus(), test::frame_texts::kEndOfRun);
         for (const std::string& secret : {wrongPassword, server.settings.password}) {
             EXPECT_FALSE(anyContains(h.log, secret));
             EXPECT_FALSE(anyContains(h.statusTexts, secret));
@@ -120,17 +134,19 @@ TEST_F(ServerTest, WrongPasswordGivesTheClientMessageAndNeverThePassword) {
 }
 
 TEST_F(ServerTest, ServerThatIsDownFailsQuickly) {
-    host.path = "localhost/" + std::to_string(unusedPort()) + ":" + dir.file("servidor.fdb");
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    host.path = "localhost/" + std::to_string(closed.port()) + ":" + dir.file("servidor.fdb");
     Session session(host, server.settings);
     const auto start = Clock::now();
     EXPECT_FALSE(session.runInFrame(ConnectFailureText::Clearing, [] {}));
     EXPECT_LT(secondsSince(start), 3.0);
     ASSERT_EQ(host.log.size(), 1u);
-    const std::string prefix = texts::kConnectFailureClearing;
+    const std::string prefix = test::frame_texts::kConnectFailureClearing;
     EXPECT_EQ(host.log[0].rfind(prefix, 0), 0u) << host.log[0];
     EXPECT_GT(host.log[0].size(), prefix.size()) << "the client's message follows";
     EXPECT_FALSE(anyContains(host.log, server.settings.password));
-    EXPECT_EQ(host.lastStatus(), texts::kEndOfRun);
+    EXPECT_EQ(host.lastStatus(), test::frame_texts::kEndOfRun);
 }
 
 // Another program holds uncommitted changes on rows 2 and 3: the statements
@@ -156,7 +172,7 @@ TEST_F(ServerTest, LockHeldByAnotherProcessFailsAtOnceAndTheRunGoesOn) {
 
     ASSERT_EQ(host.log.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        const std::string head = texts::kStatementFailure + statements[i + 1] + "\r\n";
+        const std::string head = test::frame_texts::kStatementFailure + statements[i + 1] + "\r\n";
         EXPECT_EQ(host.log[i].rfind(head, 0), 0u) << host.log[i];
         EXPECT_NE(host.log[i].find("update conflicts with concurrent update"), std::string::npos)
             << host.log[i];

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "clearing/ClearTable.h"
@@ -172,48 +173,60 @@ TEST_F(ReferenceDatabaseTest, ForeignKeysRefuseDeletesInTheWrongOrder) {
     EXPECT_THROW(pdv.exec("DELETE FROM PDV_VENDA"), db::DbError);
 }
 
-TEST_F(ReferenceDatabaseTest, WholeZorvanClearingRunsInRecipeOrder) {
-    const std::string path = copyOf("zorvan.fdb");
-    test::Probe probe(path);
-    const auto failures = runAll(probe, clearingOrder(DatabaseKind::Zorvan));
-    EXPECT_TRUE(failures.empty()) << joined(failures);
-    EXPECT_EQ(probe.count("SCA_ITEM"), 0);
-    EXPECT_EQ(probe.count("SCA_HISTORICOALTERACAO"),
-              probe.scalar("SELECT COUNT(*) FROM SCA_HISTORICOALTERACAO WHERE HAL_CODIGO_TABELA = 175"));
-}
-
-TEST_F(ReferenceDatabaseTest, WholePdvClearingRunsInRecipeOrder) {
-    test::Probe probe(copyOf("pdv.fdb"));
-    const auto failures = runAll(probe, clearingOrder(DatabaseKind::Pdv));
-    EXPECT_TRUE(failures.empty()) << joined(failures);
-    for (const TableDef& table : pdvSchema().tables) EXPECT_EQ(probe.count(table.name), 0) << table.name;
-}
-
-TEST_F(ReferenceDatabaseTest, EstablishmentRemovalRunsInScriptOrder) {
-    test::Probe probe(copyOf("zorvan.fdb"));
-    for (const std::int32_t code : {2, 1}) {
-        const auto failures = runAll(probe, establishmentRemoval(code));
-        EXPECT_TRUE(failures.empty()) << "establishment " << code << ":\n" << joined(failures);
+// Each operation's statements, run one by one and committed in the order the
+// operation sends them, go through on a copy of the reference database (whose
+// foreign keys refuse a wrong order) and leave what the operation must leave.
+// The exact texts and commits are pinned by the golden recordings.
+TEST_F(ReferenceDatabaseTest, EveryOperationRunsInItsOwnOrder) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<std::string> statements;
+        std::function<void(test::Probe&)> check;
+    };
+    std::vector<std::string> establishments = establishmentRemoval(2);
+    for (std::string& s : establishmentRemoval(1)) establishments.push_back(std::move(s));
+    const Case cases[] = {
+        {"whole ZORVAN clearing", "zorvan.fdb", clearingOrder(DatabaseKind::Zorvan),
+         [](test::Probe& probe) {
+             EXPECT_EQ(probe.count("SCA_ITEM"), 0);
+             EXPECT_EQ(
+                 probe.count("SCA_HISTORICOALTERACAO"),
+                 probe.scalar("SELECT COUNT(*) FROM SCA_HISTORICOALTERACAO WHERE HAL_CODIGO_TABELA = 175"));
+         }},
+        {"whole PDV clearing", "pdv.fdb", clearingOrder(DatabaseKind::Pdv),
+         [](test::Probe& probe) {
+             for (const TableDef& table : pdvSchema().tables)
+                 EXPECT_EQ(probe.count(table.name), 0) << table.name;
+         }},
+        {"establishment 2, then establishment 1", "zorvan.fdb", establishments,
+         [](test::Probe& probe) {
+             EXPECT_EQ(probe.count("SCA_EMPRESA"), kEstablishments - 2);
+             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_ITEM WHERE ITE_PK_ITEM = 1"), 0);
+             EXPECT_GT(probe.count("SCA_ITEM"), 0);
+         }},
+        {"location '99'", "zorvan.fdb", Local99Statements("'99'"),
+         [](test::Probe& probe) {
+             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'"),
+                       0);
+             EXPECT_EQ(probe.count("SCA_SAIDA"), 0);
+         }},
+        {"user 5", "zorvan.fdb", UserStatements(5, 1),
+         [](test::Probe& probe) {
+             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_SENHA WHERE SEN_CODIGO = 5"), 0);
+             EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_CLIENTE WHERE CLI_CODIGO_USUARIO = 5"), 0);
+         }},
+    };
+    int copy = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch_.file("copy" + std::to_string(++copy) + "-" + c.file);
+        std::filesystem::copy_file(folder_->file(c.file), path);
+        test::Probe probe(path);
+        const auto failures = runAll(probe, c.statements);
+        EXPECT_TRUE(failures.empty()) << joined(failures);
+        c.check(probe);
     }
-    EXPECT_EQ(probe.count("SCA_EMPRESA"), kEstablishments - 2);
-    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_ITEM WHERE ITE_PK_ITEM = 1"), 0);
-    EXPECT_GT(probe.count("SCA_ITEM"), 0);
-}
-
-TEST_F(ReferenceDatabaseTest, Local99RemovalRunsInScriptOrder) {
-    test::Probe probe(copyOf("zorvan.fdb"));
-    const auto failures = runAll(probe, Local99Statements("'99'"));
-    EXPECT_TRUE(failures.empty()) << joined(failures);
-    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = '99'"), 0);
-    EXPECT_EQ(probe.count("SCA_SAIDA"), 0);
-}
-
-TEST_F(ReferenceDatabaseTest, UserRemovalRunsInScriptOrder) {
-    test::Probe probe(copyOf("zorvan.fdb"));
-    const auto failures = runAll(probe, UserStatements(5, 1));
-    EXPECT_TRUE(failures.empty()) << joined(failures);
-    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_SENHA WHERE SEN_CODIGO = 5"), 0);
-    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_CLIENTE WHERE CLI_CODIGO_USUARIO = 5"), 0);
 }
 
 // Every statement the clearing runs and the removals can send is prepared on

@@ -24,8 +24,6 @@ using test::ScriptedHost;
 
 const std::string kExecuting = "Executando Comando : ";
 const std::string kStatementFailure = "Falha na execução do Comando:\r\n";
-const std::string kConnectFailure =
-    "Falha durante Tentativa de Conexão com o Banco de Dados.\r\nVerifique se o Caminho está Correto.\r\n";
 const std::string kEndOfRun = "Fim de Processamento...";
 const std::string kNoSuchEstablishment = "O estabelecimento informado não existe";
 
@@ -162,23 +160,11 @@ TEST_F(RemovalTest, EstablishmentSecondRunEndsAtTheExistenceCheck) {
     EXPECT_EQ(host.lastStatus(), kEndOfRun);
 }
 
-TEST_F(RemovalTest, EstablishmentAnswersThatAreNotNumbersRunNoQuery) {
-    // No tables at all: a query would fail with the database's error instead.
+// What the input box may answer is tried through the real window
+// (WindowFaultsTest::establishmentAnswers): only a whole number reaches the
+// query. Here a number reaches it and the database's own error leaves.
+TEST_F(RemovalTest, EstablishmentCodeReachesTheQueryAndItsErrorIsTheDatabases) {
     test::createDatabase(path, {});
-    for (const std::string& answer :
-         {std::string(), ScriptedHost::kCancel, std::string("abc"), std::string("12a"), std::string("1e3"),
-          std::string("   "), std::string(10000, '9')}) {
-        ScriptedHost fresh;
-        fresh.path = path;
-        fresh.inputAnswers = {answer};
-        Session own(fresh, settings);
-        EXPECT_EQ(OperationErrorOf([&] { RemoveEstablishment(own); }), kNoSuchEstablishment) << answer;
-        EXPECT_TRUE(fresh.confirmTexts.empty());
-        EXPECT_TRUE(fresh.log.empty());
-        EXPECT_EQ(fresh.statusTexts, std::vector<std::string>{kEndOfRun});
-        EXPECT_TRUE(AllFrameControlsEnabled(fresh));
-    }
-    // A number does reach the query, which fails on the missing table.
     host.inputAnswers = {"7"};
     EXPECT_THROW(RemoveEstablishment(session), db::DbError);
     EXPECT_EQ(host.lastStatus(), kEndOfRun);
@@ -207,31 +193,6 @@ TEST_F(RemovalTest, EstablishmentUnknownCodeOrRefusalChangesNothing) {
     EXPECT_EQ(probe.count("SCA_EMPRESA"), 3);
     EXPECT_EQ(probe.scalar("SELECT SEN_FATURAMENTO_LOCAL FROM SCA_SENHA WHERE SEN_CODIGO = 1"), 70);
     EXPECT_EQ(probe.count("SCA_NOTIFICA_PDV"), 1);
-}
-
-// ---------------------------------------------------------------------------
-// Connection failure, for each removal
-
-TEST_F(RemovalTest, WrongPathGivesTheRemovalsConnectionEntryOnly) {
-    host.path = dir.file("NAO_EXISTE.FDB");
-    host.inputAnswers = {"7"};
-    const std::pair<const char*, std::function<void()>> removals[] = {
-        {"establishment", [&] { RemoveEstablishment(session); }},
-        {"local 99", [&] { RemoveLocal99(session); }},
-        {"user", [&] { RemoveUser(session, 5); }},
-    };
-    for (const auto& [name, run] : removals) {
-        EXPECT_NO_THROW(run()) << name;
-        ASSERT_EQ(host.log.size(), 1u) << name;
-        EXPECT_EQ(host.log[0].rfind(kConnectFailure, 0), 0u) << name << ": " << host.log[0];
-        EXPECT_GT(host.log[0].size(), kConnectFailure.size()) << name;
-        EXPECT_EQ(host.lastStatus(), kEndOfRun) << name;
-        EXPECT_TRUE(AllFrameControlsEnabled(host)) << name;
-    }
-    EXPECT_TRUE(host.inputPrompts.empty());
-    EXPECT_TRUE(host.confirmTexts.empty());
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(Executed(host).empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -438,45 +399,16 @@ TEST_F(RemovalTest, UserCodeBelowOneIsRefusedBeforeTheFrame) {
     EXPECT_TRUE(host.statusTexts.empty());
 }
 
-TEST_F(RemovalTest, UserButtonConvertsConfirmsAndRemoves) {
+// The answers the user button refuses or stops at are tried through the
+// real window (WindowFaultsTest::userAnswers); here an accepted one removes.
+TEST_F(RemovalTest, UserButtonRemovesTheConvertedCode) {
     test::createDatabase(path, UserSchema(true));
-    struct Case {
-        std::string answer;
-        bool yes;
-        std::vector<std::string> confirmTexts;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"abc", true, {}, "'abc' não é um número inteiro válido"},
-        {ScriptedHost::kCancel, true, {}, "'' não é um número inteiro válido"},
-        {"99999999999", true, {}, "'99999999999' não é um número inteiro válido"},
-        {"007", false, {"Confirma a exclusão do usuário 7 do banco de dados ?"}, "(no error)"},
-        {"0",
-         true,
-         {"Confirma a exclusão do usuário 0 do banco de dados ?"},
-         "O código do usuário deve ser informado"},
-        {"-3",
-         true,
-         {"Confirma a exclusão do usuário -3 do banco de dados ?"},
-         "O código do usuário deve ser informado"},
-    };
-    for (const Case& c : cases) {
-        ScriptedHost fresh;
-        fresh.path = path;
-        fresh.inputAnswers = {c.answer};
-        fresh.confirmAnswers = {c.yes};
-        Session own(fresh, settings);
-        EXPECT_EQ(OperationErrorOf([&] { AskAndRemoveUser(own); }), c.error) << c.answer;
-        EXPECT_EQ(fresh.inputPrompts,
-                  std::vector<std::string>{
-                      "Exclusão de dados|Informe o código do usuário a ser excluído do banco de dados"});
-        EXPECT_EQ(fresh.confirmTexts, c.confirmTexts) << c.answer;
-        EXPECT_TRUE(fresh.controlChanges.empty()) << c.answer;
-    }
-
     host.inputAnswers = {" 0005 "};
     host.confirmAnswers = {true};
     AskAndRemoveUser(session);
+    EXPECT_EQ(host.inputPrompts,
+              std::vector<std::string>{
+                  "Exclusão de dados|Informe o código do usuário a ser excluído do banco de dados"});
     EXPECT_EQ(host.confirmTexts,
               std::vector<std::string>{"Confirma a exclusão do usuário 5 do banco de dados ?"});
     EXPECT_EQ(Executed(host), UserStatements(5, 2));

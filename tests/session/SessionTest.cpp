@@ -11,12 +11,6 @@ using quelvora::test::TempDir;
 
 namespace {
 
-constexpr FrameControl kOrder[] = {
-    FrameControl::btnIniciar,          FrameControl::btnFechar,   FrameControl::btn_Remover_Estabelecimento_Zorvan,
-    FrameControl::btn_Remover_Local_99, FrameControl::btn_Remover_Usuario, FrameControl::dbg_Tabelas,
-    FrameControl::mmo_Log,             FrameControl::rg_Banco,    FrameControl::gbx_Caminho,
-};
-
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,43 +26,6 @@ protected:
     Settings settings;
     Session session{host, settings};
 };
-
-TEST_F(SessionTest, WrongPathGivesOnlyTheConnectionEntryAndEnablesAgain) {
-    struct Case {
-        DatabaseKind kind;
-        ConnectFailureText text;
-        const char* prefix;
-    };
-    for (const Case& c : {Case{DatabaseKind::Zorvan, ConnectFailureText::Removals, texts::kConnectFailureRemovals},
-                          Case{DatabaseKind::Pdv, ConnectFailureText::Clearing, texts::kConnectFailureClearing}}) {
-        ScriptedHost h;
-        h.path = dir.file("nowhere/none.fdb");
-        h.kind = c.kind;
-        h.log.push_back("old entry");
-        Session s(h, settings);
-        bool bodyRan = false;
-        EXPECT_FALSE(s.runInFrame(c.text, [&] { bodyRan = true; }));
-        EXPECT_FALSE(bodyRan);
-        ASSERT_EQ(h.log.size(), 1u);
-        EXPECT_EQ(h.log[0].rfind(c.prefix, 0), 0u) << h.log[0];
-        EXPECT_GT(h.log[0].size(), std::string(c.prefix).size()) << "the client's message follows";
-        EXPECT_EQ(h.lastStatus(), "Fim de Processamento...");
-        EXPECT_FALSE(h.busy);
-        EXPECT_TRUE(h.confirmTexts.empty());
-        EXPECT_FALSE(s.DB_GERAL.connected());
-        // Disabled in order, then enabled in order; the two ZORVAN-only buttons stay off for PDV.
-        ASSERT_EQ(h.controlChanges.size(), 18u);
-        for (std::size_t i = 0; i < 9; ++i) {
-            EXPECT_EQ(h.controlChanges[i], std::make_pair(kOrder[i], false));
-            const bool zorvanOnly = kOrder[i] == FrameControl::btn_Remover_Estabelecimento_Zorvan ||
-                                    kOrder[i] == FrameControl::btn_Remover_Local_99;
-            EXPECT_EQ(h.controlChanges[9 + i],
-                      std::make_pair(kOrder[i], !(zorvanOnly && c.kind == DatabaseKind::Pdv)));
-        }
-    }
-    EXPECT_NE(std::string(texts::kConnectFailureClearing).find("tentativa"), std::string::npos);
-    EXPECT_NE(std::string(texts::kConnectFailureRemovals).find("Tentativa"), std::string::npos);
-}
 
 TEST_F(SessionTest, RunCommandCommitsEachStatementAndLogsFailures) {
     session.runInFrame(ConnectFailureText::Removals, [&] {

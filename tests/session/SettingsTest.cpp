@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "session/Settings.h"
-#include "support/Environment.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -249,6 +249,6 @@ TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
 }
 
 TEST(Settings, EnvironmentNamesTheFile) {
-    quelvora::test::ScopedEnvironment named("QUELVORA_SETTINGS", "/some/where.conf");
+    const quelvora::test::ScopedEnv named("QUELVORA_SETTINGS", "/some/where.conf");
     EXPECT_EQ(settingsFilePath(), "/some/where.conf");
 }

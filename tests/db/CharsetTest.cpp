@@ -1,0 +1,138 @@
+// The connection character set, end to end: what the engine stores for text
+// sent through a WIN1252 connection, what a UTF8 connection reads back, and
+// the bytes of the connection parameter block that asks for the character set.
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+using quelvora::test::TempDir;
+
+namespace {
+
+// One connection with its own character set.
+struct Connection {
+    explicit Connection(const std::string& path, const std::string& lcCtype) {
+        database.setDatabaseName(path);
+        database.setPassword("x");
+        database.setLcCtype(lcCtype);
+        database.setDefaultTransaction(&tr);
+        database.open();
+    }
+    db::Database database;
+    db::Transaction tr{database};
+};
+
+struct CharCase {
+    const char* text;        // UTF-8, as the program holds it
+    int win1252Byte;         // the one byte a WIN1252 column must hold
+    int utf8Octets;          // the octets a UTF8 column must hold
+};
+
+// Every character lies above ASCII, so a converter that passes bytes through
+// or a connection without lc_ctype stores something else.
+constexpr CharCase kCases[] = {
+    {"ç", 0xE7, 2}, {"ã", 0xE3, 2}, {"é", 0xE9, 2}, {"€", 0x80, 3}, {"—", 0x97, 3}, {"º", 0xBA, 2},
+};
+
+TEST(Charset, StoredBytesAndReadBackThroughAnotherCharacterSet) {
+    TempDir dir;
+    const std::string path = dir.file("charset.fdb");
+    test::createDatabase(path, {"CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, "
+                                "W VARCHAR(10) CHARACTER SET WIN1252, U VARCHAR(10) CHARACTER SET UTF8)"});
+    Connection win(path, "WIN1252");
+    int id = 0;
+    for (const CharCase& c : kCases) {
+        SCOPED_TRACE(c.text);
+        ++id;
+        // W through a parameter, U through the statement text: both
+        // conversions are on the way.
+        db::Statement insert(win.database, win.tr);
+        insert.setSql("INSERT INTO C (ID, W, U) VALUES (:ID, :W, '" + std::string(c.text) + "')");
+        insert.setParamInteger("ID", id);
+        insert.setParamString("W", c.text);
+        insert.execSql();
+        win.tr.commit();
+
+        db::Statement stored(win.database, win.tr);
+        stored.setSql("SELECT OCTET_LENGTH(W) AS WO, CHAR_LENGTH(W) AS WC, ASCII_VAL(W) AS WB, "
+                      "OCTET_LENGTH(U) AS UO, CHAR_LENGTH(U) AS UC, W, U FROM C WHERE ID = " +
+                      std::to_string(id));
+        stored.open();
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored.fieldAsInteger("WO"), 1);
+        EXPECT_EQ(stored.fieldAsInteger("WC"), 1);
+        EXPECT_EQ(stored.fieldAsInteger("WB"), c.win1252Byte);
+        EXPECT_EQ(stored.fieldAsInteger("UO"), c.utf8Octets);
+        EXPECT_EQ(stored.fieldAsInteger("UC"), 1);
+        EXPECT_EQ(stored.fieldAsString("W"), c.text);
+        EXPECT_EQ(stored.fieldAsString("U"), c.text);
+        stored.close();
+        win.tr.commit();
+
+        // A UTF8 connection gets both columns converted by the engine.
+        Connection utf8(path, "UTF8");
+        db::Statement read(utf8.database, utf8.tr);
+        read.setSql("SELECT W, U FROM C WHERE ID = " + std::to_string(id));
+        read.open();
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.fieldAsString("W"), c.text);
+        EXPECT_EQ(read.fieldAsString("U"), c.text);
+    }
+
+    // A character WIN1252 has no byte for is an error naming it and the
+    // statement, and nothing is stored.
+    const std::string statement = "INSERT INTO C (ID, W) VALUES (99, 'Győr')";
+    db::Statement insert(win.database, win.tr);
+    insert.setSql(statement);
+    try {
+        insert.execSql();
+        FAIL() << "no error for a character WIN1252 cannot hold";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "O caractere U+0151 (ő) não existe no conjunto de caracteres WIN1252 da conexão.\r\n"
+                  "Comando: INSERT INTO C (ID, W) VALUES (99, 'Győr')");
+    }
+    win.tr.commit();
+    db::Statement count(win.database, win.tr);
+    count.setSql("SELECT COUNT(*) AS N FROM C");
+    count.open();
+    EXPECT_EQ(count.fieldAsInteger("N"), static_cast<std::int64_t>(std::size(kCases)));
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+TEST(Dpb, HoldsCredentialsCharacterSetAndUtf8FileName) {
+    struct Case {
+        const char* name;
+        db::ConnectionParams params;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"open", {"SYSDBA", "plumtrove", "WIN1252", false, 8192},
+         bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 9}) + "plumtrove" +
+             bytes({isc_dpb_lc_ctype, 7}) + "WIN1252" + bytes({isc_dpb_utf8_filename, 0})},
+        {"no character set", {"SYSDBA", "", "", false, 8192},
+         bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 0}) +
+             bytes({isc_dpb_utf8_filename, 0})},
+        {"create", {"SYSDBA", "x", "UTF8", true, 8192},
+         bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 1}) + "x" +
+             bytes({isc_dpb_lc_ctype, 4}) + "UTF8" + bytes({isc_dpb_utf8_filename, 0}) +
+             bytes({isc_dpb_page_size, 4, 0x00, 0x20, 0, 0}) + bytes({isc_dpb_sql_dialect, 4, 3, 0, 0, 0}) +
+             bytes({isc_dpb_force_write, 4, 0, 0, 0, 0}) + bytes({isc_dpb_set_db_charset, 4}) + "UTF8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::buildDpb(c.params), c.expected);
+    }
+}
+
+}  // namespace
