@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the window, the tests, the package
-# and the demo need.
+# Installs every Debian package the build, the window, the tests, the package,
+# the Windows cross build (MinGW-w64, run under wine) and the demo need.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev fakeroot lintian desktop-file-utils file
+  g++-mingw-w64-x86-64-posix wine64
 )
 missing=()
 for p in "${packages[@]}"; do

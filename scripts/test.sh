@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite
 # against the embedded engine and a Firebird server started for the run, a
-# bounded fuzz run of the selection-file loader, and the Debian package built
-# and checked as installed.
+# bounded fuzz run of the selection-file loader, the Debian package built
+# and checked as installed, and the Windows cross build with its database-free
+# tests under wine.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,3 +29,4 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 bash scripts/package-test.sh
+bash scripts/windows-test.sh

@@ -1,0 +1,199 @@
+#include "platform/Console.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#else
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+#endif
+
+namespace quelvora::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string utf8(const wchar_t* text, int length) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+DWORD handleId(Stream stream) {
+    switch (stream) {
+        case Stream::Input:
+            return STD_INPUT_HANDLE;
+        case Stream::Output:
+            return STD_OUTPUT_HANDLE;
+        case Stream::Error:
+            break;
+    }
+    return STD_ERROR_HANDLE;
+}
+
+void (*interruptHandler)() = nullptr;
+
+// Called by the system on a thread of its own.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+            if (interruptHandler != nullptr) interruptHandler();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+}  // namespace
+
+bool isTerminal(Stream stream) {
+    FILE* file = stream == Stream::Input ? stdin : stream == Stream::Output ? stdout : stderr;
+    return _isatty(_fileno(file)) != 0;
+}
+
+int terminalColumns(Stream stream) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(handleId(stream)), &info)) {
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        if (columns > 0) return columns;
+    }
+    return 80;
+}
+
+void handleInterrupts(void (*onInterrupt)()) {
+    interruptHandler = onInterrupt;
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+std::optional<std::string> readInputLine(bool (*stop)()) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode)) {
+        // A console: one line as typed, in UTF-16. Ctrl-C ends the read with
+        // nothing, and stop() then says so.
+        std::wstring line;
+        wchar_t buffer[256];
+        for (;;) {
+            DWORD read = 0;
+            if (!ReadConsoleW(input, buffer, 256, &read, nullptr) || stop()) return std::nullopt;
+            if (read == 0) return line.empty() ? std::nullopt : std::optional<std::string>(utf8(line.data(), static_cast<int>(line.size())));
+            line.append(buffer, read);
+            if (const auto end = line.find(L'\n'); end != std::wstring::npos) {
+                line.erase(end);
+                if (!line.empty() && line.back() == L'\r') line.pop_back();
+                return utf8(line.data(), static_cast<int>(line.size()));
+            }
+        }
+    }
+    // A pipe or a file: UTF-8 bytes.
+    std::string line;
+    for (;;) {
+        if (stop()) return std::nullopt;
+        char c = 0;
+        DWORD read = 0;
+        if (!ReadFile(input, &c, 1, &read, nullptr) || read == 0)
+            return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return line;
+        }
+        line += c;
+    }
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(utf8(wide[i], -1).c_str());
+    LocalFree(wide);
+    return args;
+}
+
+void useUtf8Console() {
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8);
+}
+
+#else
+
+namespace {
+
+int descriptor(Stream stream) {
+    switch (stream) {
+        case Stream::Input:
+            return STDIN_FILENO;
+        case Stream::Output:
+            return STDOUT_FILENO;
+        case Stream::Error:
+            break;
+    }
+    return STDERR_FILENO;
+}
+
+}  // namespace
+
+bool isTerminal(Stream stream) { return isatty(descriptor(stream)) != 0; }
+
+int terminalColumns(Stream stream) {
+    winsize size{};
+    if (ioctl(descriptor(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+void handleInterrupts(void (*onInterrupt)()) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, onInterrupt] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&signals, &signal) != 0) continue;
+            onInterrupt();
+        }
+    }).detach();
+}
+
+std::optional<std::string> readInputLine(bool (*stop)()) {
+    // Polls, so that an interruption ends the wait (a restarted read would not).
+    std::string line;
+    for (;;) {
+        if (stop()) return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, 200);
+        if (ready < 0 && errno != EINTR) return std::nullopt;
+        if (ready <= 0) continue;
+        char c = 0;
+        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void useUtf8Console() {}
+
+#endif
+
+}  // namespace quelvora::platform

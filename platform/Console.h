@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelvora::platform {
+
+// The command line's console, where Linux and Windows differ.
+
+enum class Stream { Input, Output, Error };
+
+bool isTerminal(Stream stream);
+// Width of the terminal behind the stream; 80 when it is none or unknown.
+int terminalColumns(Stream stream);
+
+// Interruption: Ctrl-C and SIGTERM on Linux; Ctrl-C, Ctrl-Break and the
+// console window closing on Windows. onInterrupt runs on a thread of its
+// own, once per request, never inside a signal handler. On Linux the signals
+// are blocked in every thread (the embedded engine's threads inherit the
+// mask) and taken by that thread alone, so the engine's own handler, which
+// shuts its attachments down on them, never sees them. Call once, before any
+// other thread starts.
+void handleInterrupts(void (*onInterrupt)());
+
+// One line of standard input without its line end (UTF-8). No value at the
+// end of input, or once stop() is true: it is asked about while waiting, so
+// that an interruption ends the wait.
+std::optional<std::string> readInputLine(bool (*stop)());
+
+// The program's arguments (after its name) as UTF-8: on Windows read again
+// from the wide command line, since argv is in the ANSI code page.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
+
+// Text written to the console is UTF-8: on Windows the console is told so.
+void useUtf8Console();
+
+}  // namespace quelvora::platform
