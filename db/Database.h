@@ -8,6 +8,7 @@
 
 namespace quelvora::db {
 
+class ExecutionListener;
 class Statement;
 class Transaction;
 
@@ -36,6 +37,10 @@ public:
     // connection is closed with it still active, it is committed first.
     void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
     Transaction* defaultTransaction() const { return defaultTransaction_; }
+
+    // Told of every statement sent on this attachment; none by default.
+    void setExecutionListener(ExecutionListener* listener) { listener_ = listener; }
+    ExecutionListener* executionListener() const { return listener_; }
 
     void open();
     void close();
@@ -67,6 +72,7 @@ private:
     std::string password_;
     std::string lcCtype_ = "WIN1252";
     Transaction* defaultTransaction_ = nullptr;
+    ExecutionListener* listener_ = nullptr;
     unsigned int handle_ = 0;
     std::vector<Statement*> statements_;
 };

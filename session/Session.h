@@ -5,6 +5,7 @@
 #include <string>
 
 #include "session/OperationHost.h"
+#include "session/RunControl.h"
 #include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -70,6 +71,9 @@ public:
     // True while an operation frame is open.
     bool running() const { return running_; }
 
+    // Progress, interruption, dry run and the run's observers.
+    RunControl& control() { return control_; }
+
 private:
     void openingSteps();
     void closingSteps();
@@ -77,6 +81,7 @@ private:
 
     OperationHost& host_;
     bool running_ = false;
+    RunControl control_{*this};
 };
 
 // The error box's text: the message with a full stop added unless its last
