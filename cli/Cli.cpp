@@ -178,7 +178,7 @@ public:
         if (record.query || record.failed) return;
         if (record.skipped)
             out_ << "Ensaio: não enviado (reinício de generator): " << oneLine(record.sql) << "\n";
-        else
+        else if (record.rowsAffected >= 0)
             out_ << "Ensaio: " << record.rowsAffected << " linha(s): " << oneLine(record.sql) << "\n";
         out_ << std::flush;
     }

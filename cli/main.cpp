@@ -1,5 +1,6 @@
 // quelvora-cli: the four operations without a window (see --help).
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Cli.h"
@@ -17,32 +19,36 @@
 namespace {
 
 std::atomic<quelvora::RunControl*> interruptTarget{nullptr};
-volatile sig_atomic_t interruptSignals = 0;
+std::atomic<int> interruptSignals{0};
 
 // SIGINT and SIGTERM ask the run to stop after the statement in progress.
-// The handler stays installed: a second signal asks again and never kills
-// the process half-way through a commit.
-extern "C" void onInterrupt(int) {
-    interruptSignals = interruptSignals + 1;
-    if (quelvora::RunControl* target = interruptTarget.load()) target->requestInterruption();
-}
-
-void installHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+// They are blocked in every thread (the embedded engine's threads inherit the
+// mask) and taken by one thread of ours: the engine's own handler, which
+// shuts its attachments down on these signals, never sees them, so the
+// closing commit still runs; and a second Ctrl-C only asks again.
+void takeSignalsInOwnThread() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&signals, &signal) != 0) continue;
+            interruptSignals.fetch_add(1);
+            if (quelvora::RunControl* target = interruptTarget.load()) target->requestInterruption();
+        }
+    }).detach();
 }
 
 // One line from the terminal; no value on end of input or on Ctrl-C. Polls,
 // so that a signal ends the wait (a restarted read would not).
 std::optional<std::string> readAnswer() {
     std::string line;
-    const int signalsBefore = interruptSignals;
+    const int signalsBefore = interruptSignals.load();
     for (;;) {
-        if (interruptSignals != signalsBefore) return std::nullopt;
+        if (interruptSignals.load() != signalsBefore) return std::nullopt;
         pollfd input{STDIN_FILENO, POLLIN, 0};
         const int ready = poll(&input, 1, 200);
         if (ready < 0 && errno != EINTR) return std::nullopt;
@@ -66,7 +72,7 @@ int terminalColumns() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    installHandlers();
+    takeSignalsInOwnThread();
     quelvora::cli::Terminal terminal{std::cout, std::cerr, false, false, 80, {}};
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0;
     terminal.errorIsTerminal = isatty(STDERR_FILENO) != 0;
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
     const int status = quelvora::cli::run(args, terminal, [](quelvora::RunControl* control) {
         interruptTarget.store(control);
         // A signal that came before the run control existed counts too.
-        if (control != nullptr && interruptSignals > 0) control->requestInterruption();
+        if (control != nullptr && interruptSignals.load() > 0) control->requestInterruption();
     });
     interruptTarget.store(nullptr);
     std::cout.flush();

@@ -45,6 +45,8 @@ void RunRecord::statementDone(const StatementRecord& record) {
         std::snprintf(head, sizeof head, "comando %.1f ms, falhou: ", record.milliseconds);
     else if (record.query)
         std::snprintf(head, sizeof head, "consulta %.1f ms: ", record.milliseconds);
+    else if (record.rowsAffected < 0)  // DDL: the engine counts no records
+        std::snprintf(head, sizeof head, "comando %.1f ms: ", record.milliseconds);
     else
         std::snprintf(head, sizeof head, "comando %.1f ms, %lld linha(s): ", record.milliseconds,
                       static_cast<long long>(record.rowsAffected));
