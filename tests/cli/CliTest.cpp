@@ -298,7 +298,8 @@ TEST_P(CliDryRunTest, ChangesNothingAndReportsTheRowsTheRealRunThenChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, CliDryRunTest,
     ::testing::Values(std::vector<std::string>{"clear", "--kind", "zorvan", "--marks", "all"},
-                      std::vector<std::string>{"remove-establishment", "2"}));
+                      std::vector<std::string>{"remove-establishment", "2"}),
+    [](const auto& info) { return info.index == 0 ? std::string("zorvan_all") : std::string("establishment"); });
 
 // --- interruption ---------------------------------------------------------
 
@@ -474,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInputCase{{"remove-user"}, 2, "quelvora-cli: remove-user precisa do código (CODE)\n" + kUsageHint},
                       BadInputCase{{"remove-local99", "--kind", "pdv"}, 2,
                                    "quelvora-cli: remove-local99 é uma operação do banco de dados do ZORVAN\n" +
-                                       kUsageHint}));
+                                       kUsageHint}),
+    [](const auto& info) { return "code_" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, CliBadInputTest,
@@ -492,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{{"clear"}, 2, "quelvora-cli: clear precisa de --kind zorvan|pdv\n" + kUsageHint},
         BadInputCase{{"remove-user", "5", "--marks", "all"}, 2,
                      "quelvora-cli: --marks vale só para clear e list\n" + kUsageHint},
-        BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint}));
+        BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint}),
+    [](const auto& info) { return "marks_" + std::to_string(info.index); });
 
 TEST_F(CliTest, SelectionFileIsLoadedWithTheWindowsChecks) {
     CatalogTable pdv;
