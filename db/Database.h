@@ -8,6 +8,7 @@
 
 namespace quelvora::db {
 
+class ExecutionListener;
 class Statement;
 class Transaction;
 
@@ -50,6 +51,10 @@ public:
     void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
     Transaction* defaultTransaction() const { return defaultTransaction_; }
 
+    // Told of every statement sent on this attachment; none by default.
+    void setExecutionListener(ExecutionListener* listener) { listener_ = listener; }
+    ExecutionListener* executionListener() const { return listener_; }
+
     void open();
     void close();
     bool connected() const { return handle_ != 0; }
@@ -86,6 +91,7 @@ private:
     std::string password_;
     std::string lcCtype_ = "WIN1252";
     Transaction* defaultTransaction_ = nullptr;
+    ExecutionListener* listener_ = nullptr;
     unsigned int handle_ = 0;
     std::vector<Statement*> statements_;
 };

@@ -28,7 +28,9 @@ std::string buildTpb(const TransactionParams& p) {
 Transaction::Transaction(Database& db, TransactionParams params) : db_(db), params_(params) {}
 
 Transaction::~Transaction() {
-    if (inTransaction()) {
+    if (inTransaction() && commitsHeld_) {
+        rollback();
+    } else if (inTransaction()) {
         try {
             commit();
         } catch (...) {
@@ -58,6 +60,7 @@ void Transaction::ensureStarted() {
 void Transaction::commit() {
     if (!inTransaction()) throw DbError("Nenhuma transação ativa");
     closeCursors();
+    if (commitsHeld_) return;
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_;
     if (tracing()) trace(TraceKind::Commit, {});
