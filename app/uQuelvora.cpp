@@ -465,7 +465,7 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfrm_Quelvora::btnIniciarClick() {
     handle([this] {
-        if (!confirm("Confirma a Limpeza do Banco de Dados ?")) return;
+        if (!confirm(kClearingConfirm)) return;
         ClearSelectedTables(session_, CDS_TABELAS);
     });
 }
@@ -476,7 +476,7 @@ void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
 
 void Tfrm_Quelvora::btn_Remover_Local_99Click() {
     handle([this] {
-        if (!confirm("Confirma a exclusão do local \"99\" e toda movimentação vinculada ?")) return;
+        if (!confirm(removal_texts::kLocal99Confirm)) return;
         RemoveLocal99(session_);
     });
 }

@@ -29,6 +29,24 @@ const OperationInfo* findOperation(std::string_view name) {
     return nullptr;
 }
 
+std::vector<std::string> commandLineArgs(Operation operation) {
+    switch (operation) {
+        case Operation::ZorvanClearing:
+            return {"clear", "--kind", "zorvan", "--marks", "all"};
+        case Operation::PdvClearing:
+            return {"clear", "--kind", "pdv", "--marks", "all"};
+        case Operation::EstablishmentRemoval:
+            return {"remove-establishment", kRemovedEstablishment};
+        case Operation::Local99Removal:
+            return {"remove-local99"};
+        case Operation::UserRemoval:
+            return {"remove-user", std::to_string(kRemovedUser)};
+        case Operation::NetCostPruning:
+            break;
+    }
+    return {};
+}
+
 void runOperation(Operation operation, Session& session) {
     switch (operation) {
         case Operation::ZorvanClearing:

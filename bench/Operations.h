@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/OperationHost.h"
 #include "session/Session.h"
@@ -26,6 +28,10 @@ struct OperationInfo {
 };
 
 std::span<const OperationInfo> operations();
+
+// The quelvora-cli arguments of the same run (without --database); empty
+// for the pruning, which the command line offers only inside a clearing.
+std::vector<std::string> commandLineArgs(Operation operation);
 const OperationInfo* findOperation(std::string_view name);
 
 // The establishment and user that the removals take; both exist in every

@@ -9,8 +9,9 @@
 //   1. the operation with the trace hook on, to record its statements and
 //      commits as an isql-fb script (untimed);
 //   2. the operation as the window runs it, without the hook (timed);
-//   3. isql-fb on the recorded script (timed): the database work alone.
-// The two timed runs must leave their copies with the same rows in every
+//   3. isql-fb on the recorded script (timed): the database work alone;
+//   4. quelvora-cli running the same operation (timed), as a script would.
+// The timed runs must leave their copies with the same rows in every
 // table and the same generator values. The window's start-up and its repaint
 // before each statement are measured by quelvora_window_bench.
 //
@@ -254,6 +255,8 @@ struct Row {
     double baselineSeconds = 0;
     double toolPeakMb = 0;
     double baselinePeakMb = 0;
+    double cliSeconds = -1;  // -1: no command-line run
+    double cliPeakMb = 0;
     std::string check;
 };
 
@@ -326,12 +329,28 @@ public:
         row.commits = std::stoi(recorded["commits"]);
         const int toolFailures = std::stoi(recorded["failures"]);
 
-        std::vector<double> tool, inside, baseline, toolPeak, baselinePeak;
+        std::vector<double> tool, inside, baseline, toolPeak, baselinePeak, cli, cliPeak;
+        std::vector<std::string> cliArgs = commandLineArgs(info.operation);
         int repeats = options_.repeat;
         for (int rep = 0; rep < repeats; ++rep) {
             const fs::path toolCopy = freshCopy(source, "tool.fdb");
             const fs::path baselineCopy = freshCopy(source, "baseline.fdb");
+            const fs::path cliCopy = cliArgs.empty() ? fs::path() : freshCopy(source, "cli.fdb");
             ::sync();
+            // The command line as a person would script it: log on stdout
+            // (to /dev/null, as isql-fb's output), no progress, --yes.
+            auto runCommandLine = [&] {
+                if (cliArgs.empty()) return;
+                std::vector<std::string> argv{cliPath_};
+                argv.insert(argv.end(), cliArgs.begin(), cliArgs.end());
+                argv.insert(argv.end(), {"--database", cliCopy.string(), "--yes", "--quiet", "--settings",
+                                         emptySettings_.string()});
+                const ChildRun run = runChild(argv, {"", "/dev/null", (work_ / "cli.err").string()});
+                if (run.exitStatus != 0 && run.exitStatus != 1)
+                    throw std::runtime_error("quelvora-cli failed (status " + std::to_string(run.exitStatus) + ")");
+                cli.push_back(run.wallSeconds);
+                cliPeak.push_back(static_cast<double>(run.peakKilobytes) / 1024.0);
+            };
             auto runTool = [&] {
                 const ChildRun run =
                     runChild({self_, "op", std::string(info.name), toolCopy.string(), "--result", result.string()});
@@ -353,7 +372,9 @@ public:
             if (rep % 2 == 0) {
                 runTool();
                 runBaseline();
+                runCommandLine();
             } else {
+                runCommandLine();
                 runBaseline();
                 runTool();
             }
@@ -362,12 +383,14 @@ public:
                 const auto baselineState = tableLines(baselineCopy);
                 const int baselineFailures = countOf(readFile(isqlErrors.string()), "SQLSTATE");
                 row.check = toolState == baselineState ? "same" : "DIFFERENT";
+                if (!cliArgs.empty() && tableLines(cliCopy) != toolState) row.check += ", command line DIFFERENT";
                 if (toolFailures || baselineFailures)
                     row.check += " (" + std::to_string(toolFailures) + "/" + std::to_string(baselineFailures) +
                                  " failed)";
             }
             fs::remove(toolCopy);
             fs::remove(baselineCopy);
+            if (!cliArgs.empty()) fs::remove(cliCopy);
             // A run of a second or so is within the machine's noise: more
             // runs for the median.
             if (rep == 0 && tool.front() < kShortRunSeconds) repeats = std::max(repeats, kShortRunRepeats);
@@ -378,6 +401,10 @@ public:
         row.baselineSeconds = median(baseline);
         row.toolPeakMb = *std::max_element(toolPeak.begin(), toolPeak.end());
         row.baselinePeakMb = *std::max_element(baselinePeak.begin(), baselinePeak.end());
+        if (!cli.empty()) {
+            row.cliSeconds = median(cli);
+            row.cliPeakMb = *std::max_element(cliPeak.begin(), cliPeak.end());
+        }
         return row;
     }
 
@@ -413,21 +440,33 @@ private:
     Options options_;
     fs::path work_;
     std::string self_ = selfPath();
+    std::string cliPath_ = (fs::path(self_).parent_path().parent_path() / "cli" / "quelvora-cli").string();
+    fs::path emptySettings_ = [this] {
+        const fs::path path = work_ / "quelvora.conf";
+        fs::create_directories(work_);
+        std::ofstream(path) << "# the defaults\n";
+        return path;
+    }();
 };
 
 std::string formatRow(const Row& r) {
-    char line[512];
+    char line[640];
     const double ratio = r.baselineSeconds > 0 ? r.toolSeconds / r.baselineSeconds : 0;
-    std::snprintf(line, sizeof line, "| %-28s | %-22s | %6d | %5d | %8.3f | %8.3f | %8.3f | %5.2f | %7.1f | %7.1f | %s |",
+    char cli[64] = "n/a | n/a | n/a";
+    if (r.cliSeconds >= 0)
+        std::snprintf(cli, sizeof cli, "%8.3f | %5.2f | %7.1f", r.cliSeconds,
+                      r.baselineSeconds > 0 ? r.cliSeconds / r.baselineSeconds : 0, r.cliPeakMb);
+    std::snprintf(line, sizeof line,
+                  "| %-28s | %-22s | %6d | %5d | %8.3f | %8.3f | %8.3f | %5.2f | %s | %7.1f | %7.1f | %s |",
                   r.operation.c_str(), r.scale.c_str(), r.statements, r.commits, r.toolSeconds, r.toolInsideSeconds,
-                  r.baselineSeconds, ratio, r.toolPeakMb, r.baselinePeakMb, r.check.c_str());
+                  r.baselineSeconds, ratio, cli, r.toolPeakMb, r.baselinePeakMb, r.check.c_str());
     return line;
 }
 
 constexpr const char* kHeader =
     "| Operation                    | Scale                  | Stmts  | Commits | Tool s | (inside) | Baseline s | "
-    "Ratio | Tool MB | isql MB | Same end state |\n"
-    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|";
+    "Ratio | CLI s | CLI/baseline | CLI MB | Tool MB | isql MB | Same end state |\n"
+    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|";
 
 bool wanted(const Options& options, std::string_view name) {
     return options.only.empty() || std::find(options.only.begin(), options.only.end(), name) != options.only.end();
@@ -573,10 +612,11 @@ int benchCommand(const std::vector<std::string>& args) {
     }
     if (options.window && !zorvan10k.empty()) measureWindow(bench, options, zorvan10k, report);
 
-    char notes[512];
+    char notes[768];
     std::snprintf(notes, sizeof notes,
                   "\nTool s: wall time of the tool's process; (inside): the operation alone, without process start "
                   "and engine load. Baseline s: wall time of isql-fb sending the same statements and commits. "
+                  "CLI s: wall time of quelvora-cli running the same operation (--yes --quiet, log to /dev/null). "
                   "Medians of %d runs (%d for runs under %.0f s); peaks are the largest of the runs.\n",
                   options.repeat, std::max(options.repeat, kShortRunRepeats), kShortRunSeconds);
     report += notes;

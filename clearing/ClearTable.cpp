@@ -68,6 +68,7 @@ void ResetGenerator(Session& session, std::string_view generator) {
 
 void ClearTable(Session& session, const CatalogTable& catalog, std::string_view table,
                 std::string_view generator, std::string_view suffix) {
+    session.control().checkInterruption();
     const std::string description = catalog.recNo() >= 0 ? catalog.current().DESCRICAO : std::string();
     session.host().setStatusText(clearStatusText(description, table, generator));
     try {

@@ -1,5 +1,10 @@
 #include "clearing/ClearingRun.h"
 
+#include <cctype>
+#include <span>
+#include <string>
+#include <unordered_map>
+
 #include "catalog/Catalog.h"
 #include "clearing/ClearTable.h"
 #include "clearing/NetCostHistory.h"
@@ -50,6 +55,52 @@ void runStep(Session& session, CatalogTable& catalog, const RecipeRow& row) {
     }
 }
 
+// The mark tests of the recipes ahead, without moving the catalog's cursor
+// (the cursor decides the description the clear steps show).
+class MarksNow {
+public:
+    explicit MarksNow(const CatalogTable& catalog) {
+        for (const CatalogRecord& record : catalog.records())
+            marked_.emplace(upper(record.TABELA_NOME), record.EXCLUIR == "S");
+    }
+    bool holds(const Condition& condition) const {
+        const auto marked = [&](std::size_t i) {
+            // The first entry of a name is the one a lookup finds.
+            const auto found = marked_.find(upper(std::string(condition.entries[i])));
+            return found != marked_.end() && found->second;
+        };
+        switch (condition.form) {
+            case Condition::Form::Single:
+                return marked(0);
+            case Condition::Form::Or:
+                return marked(0) || marked(1);
+            case Condition::Form::And:
+                for (std::size_t i = 0; i < static_cast<std::size_t>(condition.count); ++i)
+                    if (!marked(i)) return false;
+                return true;
+            case Condition::Form::None:
+                break;
+        }
+        return false;
+    }
+
+private:
+    static std::string upper(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    }
+    std::unordered_map<std::string, bool> marked_;
+};
+
+// Recipes from this row on whose marks hold now.
+int recipesAhead(const CatalogTable& catalog, std::span<const RecipeRow> rows) {
+    const MarksNow marks(catalog);
+    int count = 0;
+    for (const RecipeRow& row : rows)
+        if (!row.recipe.empty() && marks.holds(row.condition)) ++count;
+    return count;
+}
+
 }  // namespace
 
 void ClearSelectedTables(Session& session, CatalogTable& catalog) {
@@ -57,9 +108,20 @@ void ClearSelectedTables(Session& session, CatalogTable& catalog) {
         const auto recipes = clearing::recipesFor(session.host().databaseKind());
         // Each mark is read when its recipe comes up, so marks changed while
         // the run goes on count for the recipes still ahead.
+        RunControl& control = session.control();
         bool recipeRuns = false;
-        for (const RecipeRow& row : recipes) {
-            if (!row.recipe.empty()) recipeRuns = holds(catalog, row.condition);
+        for (std::size_t i = 0; i < recipes.size(); ++i) {
+            const RecipeRow& row = recipes[i];
+            if (!row.recipe.empty()) {
+                recipeRuns = holds(catalog, row.condition);
+                if (recipeRuns) {
+                    // Progress counts recipes: those done, this one and those
+                    // ahead whose marks hold at this moment.
+                    control.setTotalSteps(control.stepsDone() + 1 +
+                                          recipesAhead(catalog, recipes.subspan(i + 1)));
+                    control.stepStarting();
+                }
+            }
             if (recipeRuns) runStep(session, catalog, row);
         }
     });

@@ -27,6 +27,8 @@ void PruneNetCostHistory(Session& session) {
     if (groups->isEmpty()) return;
 
     for (; !groups->eof(); groups->next()) {
+        // A stop asked for lands between groups: each group is pruned whole.
+        session.control().checkInterruption();
         // A NULL item-location or date matches no row by "=": such a group
         // has no duplicates to find, and reading them as 0 would find others.
         if (groups->fieldIsNull(kItemLocal) || groups->fieldIsNull(kInclusionDate)) continue;

@@ -248,7 +248,10 @@ void Database::close() {
     // An active transaction is committed when the connection closes. If the
     // commit fails, the transaction is released anyway so that the next
     // attempt starts clean, and the commit's error is reported.
-    if (defaultTransaction_ && defaultTransaction_->inTransaction()) {
+    if (defaultTransaction_ && defaultTransaction_->inTransaction() && defaultTransaction_->commitsHeld()) {
+        // A dry run's work is never kept.
+        defaultTransaction_->rollback();
+    } else if (defaultTransaction_ && defaultTransaction_->inTransaction()) {
         try {
             defaultTransaction_->commit();
         } catch (...) {

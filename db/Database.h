@@ -9,6 +9,7 @@
 
 namespace quelvora::db {
 
+class ExecutionListener;
 class Statement;
 class Transaction;
 namespace detail {
@@ -54,6 +55,10 @@ public:
     void setDefaultTransaction(Transaction* t) { defaultTransaction_ = t; }
     Transaction* defaultTransaction() const { return defaultTransaction_; }
 
+    // Told of every statement sent on this attachment; none by default.
+    void setExecutionListener(ExecutionListener* listener) { listener_ = listener; }
+    ExecutionListener* executionListener() const { return listener_; }
+
     void open();
     void close();
     bool connected() const;
@@ -91,6 +96,7 @@ private:
     std::string password_;
     std::string lcCtype_ = "WIN1252";
     Transaction* defaultTransaction_ = nullptr;
+    ExecutionListener* listener_ = nullptr;
     std::unique_ptr<detail::AttachmentHandle> handle_;
     std::vector<Statement*> statements_;
 };

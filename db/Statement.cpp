@@ -446,7 +446,7 @@ std::string Statement::tracedText() const {
     return out;
 }
 
-void Statement::execute(TraceKind kind) {
+void Statement::executeNow(TraceKind kind) {
     close();
     namingStatement(text_, [&] {
         tr_.ensureStarted();
@@ -460,8 +460,53 @@ void Statement::execute(TraceKind kind) {
     });
 }
 
+bool Statement::execute(TraceKind kind) {
+    ExecutionListener* listener = db_.executionListener();
+    if (listener == nullptr) {
+        executeNow(kind);
+        return true;
+    }
+    // Only an execSql may be skipped; a query always runs.
+    if (!listener->beforeExecute(*this, kind) && kind == TraceKind::Execute) return false;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        executeNow(kind);
+    } catch (const DbError&) {
+        listener->afterExecute(*this, kind, std::chrono::steady_clock::now() - start, true);
+        throw;
+    }
+    listener->afterExecute(*this, kind, std::chrono::steady_clock::now() - start, false);
+    return true;
+}
+
+std::int64_t Statement::rowsAffected() {
+    if (!impl_->prepared || impl_->handle == 0 || impl_->isSelect) return -1;
+    const char item = isc_info_sql_records;
+    char info[64]{};
+    ISC_STATUS_ARRAY status{};
+    isc_dsql_sql_info(status, &impl_->handle, 1, &item, sizeof info, info);
+    if ((status[0] == 1 && status[1] != 0) || info[0] != isc_info_sql_records) return -1;
+    // isc_info_sql_records, length, then (item, length, value) per kind of
+    // record operation, up to isc_info_end.
+    const auto length = static_cast<std::size_t>(isc_vax_integer(info + 1, 2));
+    const char* p = info + 3;
+    const char* const end = info + std::min(sizeof info, 3 + length);
+    std::int64_t total = 0;
+    while (p + 3 <= end && *p != isc_info_end) {
+        const char code = *p;
+        const auto valueLength = static_cast<short>(isc_vax_integer(p + 1, 2));
+        if (p + 3 + valueLength > end) break;
+        const std::int64_t value = isc_vax_integer(p + 3, valueLength);
+        if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
+            code == isc_info_req_delete_count)
+            total += value;
+        p += 3 + valueLength;
+    }
+    return total;
+}
+
 void Statement::execSql() {
-    execute(TraceKind::Execute);
+    if (!execute(TraceKind::Execute)) return;
     if (impl_->isSelect) {
         ISC_STATUS_ARRAY ignore{};
         isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,23 @@ using TraceHook = std::function<void(TraceKind kind, const std::string& sql)>;
 void setTraceHook(TraceHook hook);
 void trace(TraceKind kind, const std::string& sql);
 bool tracing();
+
+class Statement;
+
+// Told of every statement sent on one attachment (Database::setExecutionListener):
+// the session's run control times them, counts their rows, and in a dry run
+// keeps the non-transactional ones from being sent.
+class ExecutionListener {
+public:
+    virtual ~ExecutionListener() = default;
+    // Before the statement is prepared and sent. Returning false skips an
+    // execSql: nothing reaches the engine and the call returns normally.
+    virtual bool beforeExecute(Statement& statement, TraceKind kind) = 0;
+    // After it ran, or failed (failed: a DbError leaves the call next).
+    // elapsed covers prepare and execute.
+    virtual void afterExecute(Statement& statement, TraceKind kind, std::chrono::nanoseconds elapsed,
+                              bool failed) = 0;
+};
 
 // A statement object (QRY_GERAL, QRY_GERAL2, QRY_GERAL3): holds the text of
 // one statement, executes it or opens it as a query with a row cursor.
@@ -70,6 +88,15 @@ public:
     // DECFLOAT, time zones) is an error naming it, whatever it holds.
     DateTime fieldAsDateTime(const std::string& name) const;      // NULL reads as 1899-12-30
 
+    // Rows inserted, updated and deleted by the statement just executed, from
+    // the engine's records count; -1 for a query or when it cannot be told.
+    // Asked right after execSql, before the text changes.
+    std::int64_t rowsAffected();
+
+    // The text with its named parameters written as SQL literals, as the
+    // trace hook shows it.
+    std::string tracedText() const;
+
     // Prepares the text without running it (checks names against the
     // schema); execSql and open prepare on their own.
     void prepare();
@@ -82,9 +109,10 @@ public:
 
 private:
     // Prepares if needed, binds the parameters and executes.
-    void execute(TraceKind kind);
+    // false when the execution listener kept the statement from being sent.
+    bool execute(TraceKind kind);
+    void executeNow(TraceKind kind);
     void prepareText();
-    std::string tracedText() const;
     void bindParams();
     bool fetchOne();
     std::size_t fieldIndex(const std::string& name) const;

@@ -29,7 +29,9 @@ Transaction::Transaction(Database& db, TransactionParams params)
     : db_(db), params_(params), handle_(std::make_unique<detail::TransactionHandle>()) {}
 
 Transaction::~Transaction() {
-    if (inTransaction()) {
+    if (inTransaction() && commitsHeld_) {
+        rollback();
+    } else if (inTransaction()) {
         try {
             commit();
         } catch (...) {
@@ -61,6 +63,7 @@ void Transaction::ensureStarted() {
 void Transaction::commit() {
     if (!inTransaction()) throw DbError("Nenhuma transação ativa");
     closeCursors();
+    if (commitsHeld_) return;
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_->value;
     if (tracing()) trace(TraceKind::Commit, {});

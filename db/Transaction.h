@@ -33,7 +33,13 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void startTransaction();
+    // Ends the transaction keeping its work; while commits are held it keeps
+    // the transaction going instead (its cursors are closed all the same).
     void commit();
+    // A dry run: every commit is held, and what the transaction did is rolled
+    // back at the end (Database::close and the destructor roll back).
+    void setCommitsHeld(bool held) { commitsHeld_ = held; }
+    bool commitsHeld() const { return commitsHeld_; }
     // Ends the transaction without keeping its work; used only where the
     // engine must let go of it (closing after a failed commit).
     void rollback() noexcept;
@@ -60,6 +66,7 @@ private:
     Database& db_;
     TransactionParams params_;
     std::unique_ptr<detail::TransactionHandle> handle_;
+    bool commitsHeld_ = false;
     std::vector<Statement*> statements_;
 };
 

@@ -1,6 +1,7 @@
 #include "removals/Removals.h"
 
 #include <string_view>
+#include <vector>
 
 #include "db/Statement.h"
 #include "removals/Scripts.h"
@@ -13,7 +14,6 @@ constexpr const char* kEstablishmentPrompt =
     "Informe o código do estabelecimento a ser excluído do banco de dados";
 constexpr const char* kUserPrompt = "Informe o código do usuário a ser excluído do banco de dados";
 constexpr const char* kNoSuchEstablishment = "O estabelecimento informado não existe";
-constexpr const char* kCancelled = "Operação Cancelada";
 constexpr const char* kNoLocal99 = "Não existem locais \"99\" registrados no banco de dados";
 constexpr const char* kLocal99Done =
     "Antes de utilizar o sistema, acesse a instalação e defina que \"NÃO\" UTILIZA SALDO PARCIAL";
@@ -71,12 +71,20 @@ std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer) {
     return ParseWholeNumber(answer);
 }
 
+// Each statement of a script is one step of the run's progress.
+void RunScript(Session& session, const std::vector<std::string>& statements) {
+    for (const std::string& statement : statements) {
+        session.control().stepStarting();
+        session.RunCommand(statement);
+    }
+}
+
 void ReleaseEstablishmentReferences(Session& session, std::int32_t code) {
-    for (const std::string& statement : ReleaseEstablishmentStatements(code)) session.RunCommand(statement);
+    RunScript(session, ReleaseEstablishmentStatements(code));
 }
 
 void DeleteEstablishmentData(Session& session, std::int32_t code) {
-    for (const std::string& statement : DeleteEstablishmentStatements(code)) session.RunCommand(statement);
+    RunScript(session, DeleteEstablishmentStatements(code));
 }
 
 void RemoveEstablishment(Session& session) {
@@ -92,7 +100,9 @@ void RemoveEstablishment(Session& session) {
             throw OperationError(kNoSuchEstablishment);
         if (!host.confirm("Confirma a exclusão do estabelecimento " + codeText +
                           " e toda movimentação vinculada ?"))
-            throw OperationError(kCancelled);
+            throw OperationError(removal_texts::kCancelled);
+        session.control().setTotalSteps(static_cast<int>(ReleaseEstablishmentStatements(*code).size() +
+                                                         DeleteEstablishmentStatements(*code).size()));
         ReleaseEstablishmentReferences(session, *code);
         DeleteEstablishmentData(session, *code);
     });
@@ -107,7 +117,9 @@ void RemoveLocal99(Session& session) {
             if (!session.queryExists("SELECT LAR_CODIGO FROM SCA_LOCALARMAZENAMENTO WHERE LAR_CODIGO = " +
                                      local))
                 throw OperationError(kNoLocal99);
-            for (const std::string& statement : Local99Statements(local)) session.RunCommand(statement);
+            const std::vector<std::string> statements = Local99Statements(local);
+            session.control().setTotalSteps(static_cast<int>(statements.size()));
+            RunScript(session, statements);
             // Shown whenever the script ran through, failures or not.
             session.host().showMessage(kLocal99Done);
         },
@@ -122,7 +134,9 @@ void RemoveUser(Session& session, std::int32_t userCode) {
         const std::optional<std::int64_t> generic = session.queryInteger(
             "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'", "SEN_CODIGO");
         if (!generic) throw OperationError(kNoGenericUser);
-        for (const std::string& statement : UserStatements(userCode, *generic)) session.RunCommand(statement);
+        const std::vector<std::string> statements = UserStatements(userCode, *generic);
+        session.control().setTotalSteps(static_cast<int>(statements.size()));
+        RunScript(session, statements);
     });
 }
 

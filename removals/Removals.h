@@ -3,10 +3,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "session/Session.h"
 
 namespace quelvora {
+
+namespace removal_texts {
+// Ends the establishment removal when its confirmation is refused.
+inline constexpr const char* kCancelled = "Operação Cancelada";
+// The confirmation that btn_Remover_Local_99 asks before RemoveLocal99.
+inline constexpr const char* kLocal99Confirm = "Confirma a exclusão do local \"99\" e toda movimentação vinculada ?";
+}  // namespace removal_texts
 
 // btn_Remover_Estabelecimento_Zorvan: asks the code and confirmation itself,
 // once the database is open.
@@ -15,6 +23,9 @@ void RemoveEstablishment(Session& session);
 void RemoveLocal99(Session& session);
 // btn_Remover_Usuario, after its confirmation; refuses codes below 1.
 void RemoveUser(Session& session, std::int32_t userCode);
+
+// Runs the statements through RunCommand, each one step of the progress.
+void RunScript(Session& session, const std::vector<std::string>& statements);
 
 // The two scripts of the establishment removal, each statement through
 // RunCommand. Called by RemoveEstablishment inside its frame.

@@ -53,6 +53,15 @@ public:
                                  const std::string& defaultAnswer) = 0;
     // Plain message box captioned with the application title, "OK".
     virtual void showMessage(const std::string& text) = 0;
+
+    // Progress of a run: done steps of total have finished and the next one
+    // starts (removals: statements of the script; clearing: recipes that
+    // run, the total revised as recipes come up). Hosts that show no
+    // progress leave it alone.
+    virtual void progress(int done, int total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 }  // namespace quelvora

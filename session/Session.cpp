@@ -25,6 +25,7 @@ Session::Session(OperationHost& host, const Settings& settings)
     DB_GERAL.setLcCtype(settings.lcCtype);
     DB_GERAL.setDatabaseName(settings.zorvanPath);
     DB_GERAL.setDefaultTransaction(&TR_GERAL);
+    DB_GERAL.setExecutionListener(&control_);
 }
 
 void Session::openingSteps() {
@@ -42,6 +43,7 @@ void Session::closingSteps() {
     }
     host_.setBusyCursor(false);
     host_.setStatusText(texts::kEndOfRun);
+    control_.beforeClosingCommit();
     if (TR_GERAL.inTransaction()) {
         try {
             TR_GERAL.commit();
@@ -81,6 +83,11 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
     } reset{running_};
 
     openingSteps();
+    control_.frameOpened();
+    struct FrameClosed {
+        RunControl& control;
+        ~FrameClosed() { control.frameClosed(); }
+    } frameClosed{control_};
     std::exception_ptr bodyError;
     bool connectedOk = false;
     try {
@@ -91,6 +98,7 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
             DB_GERAL.open();
             TR_GERAL.startTransaction();
             connectedOk = true;
+            control_.connected();
         } catch (const db::DbError& e) {
             if (e.connectionLost()) DB_GERAL.abandon();
             AddLog(std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
@@ -117,6 +125,7 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
 }
 
 void Session::runCommand(const std::string& statement, bool commit) {
+    control_.checkInterruption();
     host_.setStatusText(texts::kExecuting + statement);
     RefreshWindow();
     try {
@@ -135,7 +144,10 @@ void Session::runCommand(const std::string& statement, bool commit) {
 void Session::RunCommand(const std::string& statement) { runCommand(statement, true); }
 void Session::RunCommandNoCommit(const std::string& statement) { runCommand(statement, false); }
 
-void Session::AddLog(const std::string& text) { host_.appendLog(text); }
+void Session::AddLog(const std::string& text) {
+    host_.appendLog(text);
+    control_.logEntry(text);
+}
 void Session::AddSeparator() { AddLog(texts::kSeparator); }
 void Session::RefreshWindow() { host_.refreshWindow(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/OperationHost.h"
+#include "session/RunControl.h"
 #include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
@@ -101,6 +102,9 @@ public:
     // True while an operation frame is open.
     bool running() const { return running_; }
 
+    // Progress, interruption, dry run and the run's observers.
+    RunControl& control() { return control_; }
+
 private:
     void openingSteps();
     void closingSteps();
@@ -110,6 +114,7 @@ private:
 
     OperationHost& host_;
     bool running_ = false;
+    RunControl control_{*this};
 };
 
 // The session's three statement objects, by their given names.

@@ -35,6 +35,11 @@ TEST(SelectionFileNames, AccentedFolderAndFile) {
     }
     EXPECT_EQ(entries, 1) << "no temporary file left beside it";
 
+    // Saving again replaces the file (a rename over an existing file).
+    saved.setRecNo(4);
+    saved.setCurrentMark(saved.current().EXCLUIR == "S" ? "N" : "S");
+    ASSERT_EQ(saveSelection(path, saved), "O arquivo foi salvo com sucesso.");
+
     CatalogTable loaded;
     CatalogBuilder(loaded).BuildCatalog(DatabaseKind::Zorvan);
     EXPECT_EQ(loadSelection(path, loaded), "");

@@ -1,0 +1,376 @@
+#include "cli/Cli.h"
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "catalog/Catalog.h"
+#include "catalog/CatalogTable.h"
+#include "catalog/SelectionFile.h"
+#include "clearing/ClearingRun.h"
+#include "db/DbError.h"
+#include "platform/Paths.h"
+#include "removals/Removals.h"
+#include "session/RunControl.h"
+#include "session/RunRecord.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+
+namespace quelvora::cli {
+
+namespace {
+
+// A usage error: what() is the message for stderr.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Clear, RemoveEstablishment, RemoveLocal99, RemoveUser, List };
+
+struct Options {
+    Command command = Command::Clear;
+    std::string commandName;
+    std::string code;  // remove-establishment, remove-user
+    std::optional<DatabaseKind> kind;
+    std::optional<std::string> marks;
+    std::optional<std::string> database;
+    std::optional<std::string> settings;
+    std::optional<std::string> logPath;
+    bool yes = false;
+    bool dryRun = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
+
+Options parse(const std::vector<std::string>& args) {
+    Options o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg.erase(eq);
+            }
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue) return *inlineValue;
+            if (i + 1 >= args.size()) throw UsageError("a opção " + arg + " precisa de um valor");
+            return args[++i];
+        };
+        auto flag = [&](bool& target) {
+            if (inlineValue) throw UsageError("a opção " + arg + " não leva valor");
+            target = true;
+        };
+        if (arg == "--help" || arg == "-h") flag(o.help);
+        else if (arg == "--yes") flag(o.yes);
+        else if (arg == "--dry-run") flag(o.dryRun);
+        else if (arg == "--quiet") flag(o.quiet);
+        else if (arg == "--kind") {
+            const std::string kind = value();
+            if (kind == "zorvan") o.kind = DatabaseKind::Zorvan;
+            else if (kind == "pdv") o.kind = DatabaseKind::Pdv;
+            else throw UsageError("tipo de banco desconhecido: '" + kind + "' (use zorvan ou pdv)");
+        } else if (arg == "--marks") o.marks = value();
+        else if (arg == "--database") o.database = value();
+        else if (arg == "--settings") o.settings = value();
+        else if (arg == "--log") o.logPath = value();
+        else if (arg.starts_with("-") && arg != "-" && !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
+            throw UsageError("opção desconhecida: " + arg);
+        else positional.push_back(args[i]);
+    }
+    if (o.help) return o;
+    if (positional.empty()) throw UsageError("falta o comando (clear, remove-establishment, remove-local99, remove-user ou list)");
+    o.commandName = positional[0];
+    std::size_t expected = 1;
+    if (o.commandName == "clear") o.command = Command::Clear;
+    else if (o.commandName == "list") o.command = Command::List;
+    else if (o.commandName == "remove-local99") o.command = Command::RemoveLocal99;
+    else if (o.commandName == "remove-establishment" || o.commandName == "remove-user") {
+        o.command = o.commandName == "remove-user" ? Command::RemoveUser : Command::RemoveEstablishment;
+        expected = 2;
+        if (positional.size() < 2) throw UsageError(o.commandName + " precisa do código (CODE)");
+        o.code = positional[1];
+    } else {
+        throw UsageError("comando desconhecido: " + o.commandName);
+    }
+    if (positional.size() > expected) throw UsageError("argumento a mais: " + positional[expected]);
+
+    const bool clearing = o.command == Command::Clear || o.command == Command::List;
+    if (clearing && !o.kind) throw UsageError(o.commandName + " precisa de --kind zorvan|pdv");
+    if (!clearing) {
+        if (o.kind && *o.kind != DatabaseKind::Zorvan)
+            throw UsageError(o.commandName + " é uma operação do banco de dados do ZORVAN");
+        if (o.marks) throw UsageError("--marks vale só para clear e list");
+        o.kind = DatabaseKind::Zorvan;
+    }
+    if (o.command == Command::List && (o.yes || o.dryRun || o.logPath || o.database))
+        throw UsageError("list aceita só --kind, --marks e --settings");
+    return o;
+}
+
+// The catalog of the kind with the marks the option asks for.
+void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<std::string>& spec) {
+    CatalogBuilder(catalog).BuildCatalog(kind);
+    // As the window shows it after start-up: for ZORVAN both groups are
+    // unmarked, Produtos first, then Tabelas.
+    auto defaults = [&] {
+        if (kind != DatabaseKind::Zorvan) return;
+        ApplyGroupMark(catalog, produtosGroup(), false);
+        ApplyGroupMark(catalog, tabelasGroup(), false);
+    };
+    if (!spec || *spec == "default") {
+        defaults();
+        return;
+    }
+    if (*spec == "all") {
+        for (int i = 0; i < catalog.recordCount(); ++i) {
+            catalog.setRecNo(i);
+            catalog.setCurrentMark("S");
+        }
+        return;
+    }
+    if (spec->starts_with("@")) {
+        defaults();
+        const std::string message = loadSelection(spec->substr(1), catalog);
+        if (!message.empty()) throw UsageError(spec->substr(1) + ": " + withLineFeeds(message));
+        return;
+    }
+    std::vector<std::string> names;
+    std::istringstream list(*spec);
+    for (std::string name; std::getline(list, name, ',');) {
+        if (name.empty()) throw UsageError("--marks: nome de tabela vazio em '" + *spec + "'");
+        names.push_back(name);
+    }
+    if (names.empty()) throw UsageError("--marks: nenhuma tabela informada");
+    for (int i = 0; i < catalog.recordCount(); ++i) {
+        catalog.setRecNo(i);
+        catalog.setCurrentMark("N");
+    }
+    for (const std::string& name : names) {
+        if (!catalog.locate(name))
+            throw UsageError("--marks: a tabela " + name + " não está no catálogo " + kindName(kind));
+        catalog.setCurrentMark("S");
+    }
+}
+
+std::string markList(const CatalogTable& catalog) {
+    std::string names;
+    for (const CatalogRecord& record : catalog.records())
+        if (record.EXCLUIR == "S") names += (names.empty() ? "" : ",") + record.TABELA_NOME;
+    return names;
+}
+
+// The per-statement rows of a dry run on stdout, with the totals at the end.
+class DryRunReport : public RunObserver {
+public:
+    explicit DryRunReport(std::ostream& out) : out_(out) {}
+    void runStarted(const RunInfo&) override {
+        out_ << "Ensaio: os comandos vão numa única transação, desfeita ao final; nada é gravado.\n" << std::flush;
+    }
+    void statementDone(const StatementRecord& record) override {
+        if (record.query || record.failed) return;
+        if (record.skipped)
+            out_ << "Ensaio: não enviado (reinício de generator): " << oneLine(record.sql) << "\n";
+        else if (record.rowsAffected >= 0)
+            out_ << "Ensaio: " << record.rowsAffected << " linha(s): " << oneLine(record.sql) << "\n";
+        out_ << std::flush;
+    }
+    void runFinished(const RunSummary& summary) override {
+        out_ << "Ensaio: linhas por tabela:\n";
+        for (const auto& [table, rows] : summary.rowsPerTable) out_ << "  " << table << ": " << rows << "\n";
+        out_ << "Ensaio: total de linhas afetadas: " << summary.rowsAffected << "\n";
+        out_ << "Ensaio: transação desfeita; nada foi gravado.\n" << std::flush;
+    }
+
+private:
+    std::ostream& out_;
+};
+
+int listCatalog(const CatalogTable& catalog, std::ostream& out) {
+    for (const CatalogRecord& record : catalog.records())
+        out << record.TABELA_ORDEM << "\t" << record.TABELA_NOME << "\t" << record.DESCRICAO << "\t"
+            << record.EXCLUIR << "\n";
+    out << std::flush;
+    return kExitOk;
+}
+
+}  // namespace
+
+std::string helpText() {
+    return R"(Uso:
+  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,NOME,...|@ARQUIVO] [opções]
+  quelvora-cli remove-establishment CÓDIGO [opções]
+  quelvora-cli remove-local99 [opções]
+  quelvora-cli remove-user CÓDIGO [opções]
+  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO]
+
+As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
+commits. remove-establishment, remove-local99 e remove-user são operações do
+banco de dados do ZORVAN. list mostra o catálogo: número, nome, descrição, marca.
+
+Opções:
+  --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
+                      o caminho do tipo nas configurações
+  --settings ARQUIVO  arquivo de configurações (padrão: QUELVORA_SETTINGS ou
+                      ~/.config/quelvora/quelvora.conf)
+  --marks default     as marcas da janela ao abrir (ZORVAN: os dois grupos desmarcados)
+  --marks all         todas as tabelas marcadas
+  --marks A,B,...     só as tabelas nomeadas
+  --marks @ARQUIVO    um arquivo de seleção salvo pela janela
+  --yes               responde Sim a toda confirmação; sem terminal e sem --yes
+                      nada é enviado
+  --dry-run           ensaio: os mesmos comandos numa única transação desfeita ao
+                      final; reinícios de generator só listados; mostra as linhas
+                      afetadas por comando e por tabela
+  --log ARQUIVO       acrescenta ao arquivo o registro da execução (nunca o apaga)
+  --quiet             sem progresso no stderr
+  --help              este texto
+
+Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ...") e as
+confirmações no stderr. Ctrl-C (SIGINT ou SIGTERM) para após o comando em
+andamento; o que foi feito é gravado, como em toda execução.
+
+Status de saída:
+  0    a execução não registrou nenhuma falha
+  1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
+       foi encerrada por um erro da operação (p.ex. estabelecimento inexistente)
+  2    erro de uso, confirmação recusada ou ausente, falha de conexão
+  130  interrompida pelo usuário
+)";
+}
+
+int run(const std::vector<std::string>& args, Terminal& terminal,
+        const std::function<void(RunControl*)>& onSession) {
+    std::ostream& err = terminal.err;
+    Options options;
+    CatalogTable catalog;
+    Settings settings;
+    std::optional<std::int32_t> code;
+    try {
+        options = parse(args);
+        if (options.help) {
+            terminal.out << helpText() << std::flush;
+            return kExitOk;
+        }
+        if (options.settings) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(platform::pathFromUtf8(*options.settings), ec))
+                throw UsageError("arquivo de configurações não encontrado: " + *options.settings);
+            settings = loadSettings(*options.settings);
+        } else {
+            settings = loadSettings();
+        }
+        if (options.command == Command::Clear || options.command == Command::List)
+            applyMarks(catalog, *options.kind, options.marks);
+        if (options.command == Command::List) return listCatalog(catalog, terminal.out);
+
+        // The typed code is checked by the input boxes' own rules and
+        // messages; only the number, written again in decimal, goes on.
+        if (options.command == Command::RemoveUser) code = StrToInt(options.code);
+        if (options.command == Command::RemoveEstablishment) {
+            code = ReadEstablishmentCode(options.code);
+            if (!code) throw OperationError("O estabelecimento informado não existe");
+        }
+        if (options.logPath && !RunRecord::appendable(*options.logPath))
+            throw UsageError("não foi possível abrir o arquivo de registro " + *options.logPath);
+        if (!options.yes && !terminal.inputIsTerminal)
+            throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
+    } catch (const UsageError& e) {
+        err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;
+        return kExitRefused;
+    } catch (const OperationError& e) {
+        err << errorBoxText(e.what()) << "\n" << std::flush;
+        return kExitRefused;
+    }
+
+    const DatabaseKind kind = *options.kind;
+    const std::string path =
+        options.database ? *options.database : (kind == DatabaseKind::Pdv ? settings.pdvPath : settings.zorvanPath);
+    CliHost host(terminal, kind, path, options.quiet, options.yes);
+    Session session(host, settings);
+    RunControl& control = session.control();
+    control.setDryRun(options.dryRun);
+    std::vector<std::pair<std::string, std::string>> parameters;
+    if (code) parameters.emplace_back("CODE", std::to_string(*code));
+    if (options.command == Command::Clear) {
+        parameters.emplace_back("marks", options.marks.value_or("default"));
+        parameters.emplace_back("tabelas marcadas", markList(catalog));
+    }
+    if (options.dryRun) parameters.emplace_back("dry-run", "sim");
+    control.describe(options.commandName, parameters);
+    std::optional<RunRecord> record;
+    if (options.logPath) {
+        record.emplace(*options.logPath);
+        control.addObserver(&*record);
+    }
+    DryRunReport dryRunReport(terminal.out);
+    if (options.dryRun) control.addObserver(&dryRunReport);
+    if (onSession) onSession(&control);
+    // The run control goes with the session: whoever was told of it is told
+    // when it is gone.
+    struct Forget {
+        const std::function<void(RunControl*)>& onSession;
+        ~Forget() {
+            if (onSession) onSession(nullptr);
+        }
+    } forget{onSession};
+
+    auto refused = [&] {
+        err << (host.interruptedAtPrompt() ? "Interrompido: nada foi enviado.\n"
+                                           : "Confirmação recusada: nada foi enviado.\n")
+            << std::flush;
+        return host.interruptedAtPrompt() ? kExitInterrupted : kExitRefused;
+    };
+    try {
+        switch (options.command) {
+            case Command::Clear:
+                if (!host.confirm(kClearingConfirm)) return refused();
+                ClearSelectedTables(session, catalog);
+                break;
+            case Command::RemoveEstablishment:
+                host.setInputAnswer(std::to_string(*code));
+                RemoveEstablishment(session);
+                break;
+            case Command::RemoveLocal99:
+                if (!host.confirm(removal_texts::kLocal99Confirm)) return refused();
+                RemoveLocal99(session);
+                break;
+            case Command::RemoveUser:
+                if (!host.confirm(UserRemovalConfirmText(*code))) return refused();
+                RemoveUser(session, *code);
+                break;
+            case Command::List:
+                break;
+        }
+    } catch (const RunInterrupted&) {
+        err << "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n" << std::flush;
+        return kExitInterrupted;
+    } catch (const OperationError& e) {
+        if (host.confirmationRefused()) {
+            if (host.interruptedAtPrompt()) return refused();
+            err << errorBoxText(e.what()) << "\n" << std::flush;
+            return kExitRefused;
+        }
+        err << errorBoxText(e.what()) << "\n" << std::flush;
+        // Refused before the frame opened (a user code below 1): nothing sent.
+        return control.frameWasOpened() ? kExitFailures : kExitRefused;
+    } catch (const db::DbError& e) {
+        err << errorBoxText(e.what()) << "\n" << std::flush;
+        return kExitFailures;
+    }
+    if (record && !record->written())
+        err << "quelvora-cli: não foi possível gravar o registro em " << *options.logPath << "\n";
+    const RunSummary& summary = control.summary();
+    if (!summary.connected) return kExitRefused;
+    return summary.failures > 0 ? kExitFailures : kExitOk;
+}
+
+}  // namespace quelvora::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/CliHost.h"
+
+namespace quelvora {
+class RunControl;
+}
+
+namespace quelvora::cli {
+
+// Exit statuses of quelvora-cli.
+inline constexpr int kExitOk = 0;           // the run logged no failure entry
+inline constexpr int kExitFailures = 1;     // it completed with failure entries, or an operation error ended it
+inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation, connection failure
+inline constexpr int kExitInterrupted = 130;
+
+// Runs one command line (the arguments after the program name). onSession,
+// when given, hears of the run control before anything is sent, so that a
+// signal handler can ask it to stop.
+int run(const std::vector<std::string>& args, Terminal& terminal,
+        const std::function<void(RunControl*)>& onSession = {});
+
+// The --help text.
+std::string helpText();
+
+}  // namespace quelvora::cli

@@ -1,0 +1,120 @@
+#include "cli/CliHost.h"
+
+#include <cctype>
+
+#include "session/RunRecord.h"
+#include "session/Session.h"
+
+namespace quelvora::cli {
+
+std::string withLineFeeds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string onOneLine(const std::string& text) { return oneLine(text); }
+
+namespace {
+
+// At most the given number of characters of UTF-8 text, cut on a character
+// boundary.
+std::string firstCharacters(const std::string& text, int characters) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == characters) return text.substr(0, i);
+        ++count;
+    }
+    return text;
+}
+
+bool isYes(std::string answer) {
+    while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back()))) answer.pop_back();
+    std::size_t start = 0;
+    while (start < answer.size() && std::isspace(static_cast<unsigned char>(answer[start]))) ++start;
+    answer.erase(0, start);
+    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return answer == "s" || answer == "sim";
+}
+
+}  // namespace
+
+CliHost::~CliHost() { endProgressLine(); }
+
+void CliHost::endProgressLine() {
+    if (!progressLineOpen_) return;
+    terminal_.err << "\n" << std::flush;
+    progressLineOpen_ = false;
+}
+
+void CliHost::progress(int done, int total) {
+    done_ = done;
+    total_ = total;
+}
+
+void CliHost::setStatusText(const std::string& text) {
+    if (quiet_) return;
+    std::string line = onOneLine(text);
+    const bool end = text == texts::kEndOfRun;
+    if (total_ > 0 && !end) {
+        const int current = done_ + 1 > total_ ? total_ : done_ + 1;
+        line = "[" + std::to_string(current) + "/" + std::to_string(total_) + "] " + line;
+    }
+    if (terminal_.errorIsTerminal) {
+        // Redrawn in place: back to the start of the line, cleared.
+        terminal_.err << "\r\x1b[K" << firstCharacters(line, terminal_.errorColumns - 1);
+        progressLineOpen_ = true;
+        if (end) endProgressLine();
+        terminal_.err << std::flush;
+    } else {
+        terminal_.err << line << "\n";
+    }
+}
+
+void CliHost::appendLog(const std::string& text) {
+    endProgressLine();
+    terminal_.out << withLineFeeds(text) << "\n" << std::flush;
+}
+
+bool CliHost::confirm(const std::string& text) {
+    endProgressLine();
+    if (yes_) {
+        if (!quiet_) terminal_.err << text << " s (--yes)\n" << std::flush;
+        return true;
+    }
+    if (!terminal_.inputIsTerminal || !terminal_.readAnswer) {
+        refused_ = true;
+        return false;
+    }
+    terminal_.err << text << " (s/n) " << std::flush;
+    const std::optional<std::string> answer = terminal_.readAnswer();
+    if (!answer) {
+        terminal_.err << "\n";
+        interruptedAtPrompt_ = true;
+        refused_ = true;
+        return false;
+    }
+    if (isYes(*answer)) return true;
+    refused_ = true;
+    return false;
+}
+
+std::string CliHost::inputBox(const std::string&, const std::string&, const std::string& defaultAnswer) {
+    return inputAnswer_ ? *inputAnswer_ : defaultAnswer;
+}
+
+void CliHost::showMessage(const std::string& text) {
+    endProgressLine();
+    terminal_.err << withLineFeeds(text) << "\n" << std::flush;
+}
+
+}  // namespace quelvora::cli

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "session/OperationHost.h"
+
+namespace quelvora::cli {
+
+// What the command line is attached to: its two output streams, whether
+// they and the input are terminals, and how an answer is read from the
+// terminal (no value on end of input or when the run was interrupted).
+struct Terminal {
+    std::ostream& out;
+    std::ostream& err;
+    bool inputIsTerminal = false;
+    bool errorIsTerminal = false;
+    int errorColumns = 80;
+    std::function<std::optional<std::string>()> readAnswer;
+};
+
+// The command line's side of an operation: log entries on stdout as the
+// window's log shows them (a CR LF inside an entry becomes a line break);
+// status texts on stderr as progress, "[k/n] " before them while a run
+// counts its steps; dialogs answered by --yes, or on the terminal.
+class CliHost : public OperationHost {
+public:
+    CliHost(Terminal& terminal, DatabaseKind kind, std::string path, bool quiet, bool yes)
+        : terminal_(terminal), kind_(kind), path_(std::move(path)), quiet_(quiet), yes_(yes) {}
+    ~CliHost() override;
+
+    // The answer the establishment removal's input box gets: the code as
+    // checked and written again in decimal.
+    void setInputAnswer(std::string answer) { inputAnswer_ = std::move(answer); }
+
+    bool confirmationRefused() const { return refused_; }
+    bool interruptedAtPrompt() const { return interruptedAtPrompt_; }
+
+    void setStatusText(const std::string& text) override;
+    void clearLog() override {}
+    void appendLog(const std::string& text) override;
+    void refreshWindow() override {}
+    void processMessages() override {}
+    void setControlEnabled(FrameControl, bool) override {}
+    void setBusyCursor(bool) override {}
+    std::string databasePath() override { return path_; }
+    DatabaseKind databaseKind() override { return kind_; }
+    bool confirm(const std::string& text) override;
+    std::string inputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultAnswer) override;
+    void showMessage(const std::string& text) override;
+    void progress(int done, int total) override;
+
+private:
+    void endProgressLine();
+
+    Terminal& terminal_;
+    DatabaseKind kind_;
+    std::string path_;
+    bool quiet_;
+    bool yes_;
+    std::optional<std::string> inputAnswer_;
+    int done_ = 0;
+    int total_ = 0;
+    bool progressLineOpen_ = false;
+    bool refused_ = false;
+    bool interruptedAtPrompt_ = false;
+};
+
+// The text with every CR LF (or lone CR) as a line feed.
+std::string withLineFeeds(const std::string& text);
+// The text on one line: line breaks written as the two characters "\n".
+std::string onOneLine(const std::string& text);
+
+}  // namespace quelvora::cli

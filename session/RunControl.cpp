@@ -1,0 +1,180 @@
+#include "session/RunControl.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/System.h"
+#include "session/Session.h"
+
+namespace quelvora {
+
+namespace {
+
+std::string upperTrimmed(const std::string& sql) {
+    std::size_t b = 0;
+    while (b < sql.size() && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
+    std::string out;
+    out.reserve(sql.size() - b);
+    for (std::size_t i = b; i < sql.size(); ++i)
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+    return out;
+}
+
+// The words of a statement, split at blanks and control characters.
+std::vector<std::string> leadingWords(const std::string& upper, std::size_t count) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (words.size() < count && i < upper.size()) {
+        while (i < upper.size() && static_cast<unsigned char>(upper[i]) <= ' ') ++i;
+        const std::size_t start = i;
+        while (i < upper.size() && static_cast<unsigned char>(upper[i]) > ' ' && upper[i] != '(') ++i;
+        if (i > start) words.push_back(upper.substr(start, i - start));
+        else if (i < upper.size()) ++i;
+    }
+    return words;
+}
+
+std::string localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = platform::localTime(now);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+bool isFailureEntry(const std::string& entry) {
+    if (entry == texts::kSeparator) return false;
+    if (entry.starts_with(run_texts::kInterruptedAfter) || entry == run_texts::kInterruptedBeforeAny) return false;
+    // A count line: the table name, " ( ", the row count, " )".
+    const std::size_t open = entry.find(" ( ");
+    if (open == std::string::npos || open == 0 || !entry.ends_with(" )")) return true;
+    for (std::size_t i = 0; i < open; ++i)
+        if (static_cast<unsigned char>(entry[i]) <= ' ') return true;
+    const std::size_t digitsEnd = entry.size() - 2;
+    if (digitsEnd <= open + 3) return true;
+    for (std::size_t i = open + 3; i < digitsEnd; ++i)
+        if (entry[i] < '0' || entry[i] > '9') return true;
+    return false;
+}
+
+bool isGeneratorRestart(const std::string& sql) {
+    const std::vector<std::string> words = leadingWords(upperTrimmed(sql), 4);
+    if (words.size() >= 2 && words[0] == "SET" && words[1] == "GENERATOR") return true;
+    if (words.size() >= 4 && words[0] == "ALTER" && (words[1] == "SEQUENCE" || words[1] == "GENERATOR") &&
+        words[3] == "RESTART")
+        return true;
+    return false;
+}
+
+std::string changedTable(const std::string& sql) {
+    const std::vector<std::string> words = leadingWords(upperTrimmed(sql), 5);
+    if (words.size() >= 3 && words[0] == "DELETE" && words[1] == "FROM") return words[2];
+    if (words.size() >= 5 && words[0] == "UPDATE" && words[1] == "OR" && words[2] == "INSERT") return words[4];
+    if (words.size() >= 2 && words[0] == "UPDATE") return words[1];
+    if (words.size() >= 3 && words[0] == "INSERT" && words[1] == "INTO") return words[2];
+    return {};
+}
+
+void RunControl::checkInterruption() {
+    if (!inFrame_ || summary_.interrupted || !interruptionRequested()) return;
+    summary_.interrupted = true;
+    session_.AddLog(lastStatement_.empty() ? std::string(run_texts::kInterruptedBeforeAny)
+                                           : run_texts::kInterruptedAfter + lastStatement_);
+    throw RunInterrupted("Processamento interrompido pelo usuário");
+}
+
+void RunControl::describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters) {
+    operation_ = std::move(operation);
+    parameters_ = std::move(parameters);
+}
+
+void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
+
+void RunControl::stepStarting() {
+    session_.host().progress(stepsDone_, totalSteps_);
+    ++stepsDone_;
+}
+
+void RunControl::frameOpened() {
+    inFrame_ = true;
+    frameWasOpened_ = true;
+    summary_ = {};
+    summary_.dryRun = dryRun_;
+    stepsDone_ = 0;
+    totalSteps_ = 0;
+    lastStatement_.clear();
+    started_ = std::chrono::steady_clock::now();
+    session_.TR_GERAL.setCommitsHeld(dryRun_);
+    if (observers_.empty()) return;
+    RunInfo info;
+    info.startTime = localTimeNow();
+    info.osUser = platform::osUserName();
+    info.kind = session_.host().databaseKind() == DatabaseKind::Pdv ? "PDV" : "ZORVAN";
+    info.databasePath = session_.host().databasePath();
+    info.operation = operation_;
+    info.parameters = parameters_;
+    info.dryRun = dryRun_;
+    for (RunObserver* o : observers_) o->runStarted(info);
+}
+
+void RunControl::connected() { summary_.connected = true; }
+
+void RunControl::beforeClosingCommit() {
+    if (dryRun_ && session_.TR_GERAL.inTransaction()) session_.TR_GERAL.rollback();
+}
+
+void RunControl::frameClosed() {
+    inFrame_ = false;
+    session_.TR_GERAL.setCommitsHeld(false);
+    // A stop asked for during this run is spent; the next run starts afresh.
+    interruptionRequested_.store(false, std::memory_order_relaxed);
+    summary_.totalSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    for (RunObserver* o : observers_) o->runFinished(summary_);
+}
+
+void RunControl::logEntry(const std::string& text) {
+    if (isFailureEntry(text)) ++summary_.failures;
+    for (RunObserver* o : observers_) o->logEntry(text);
+}
+
+bool RunControl::beforeExecute(db::Statement& statement, db::TraceKind kind) {
+    pendingText_ = statement.tracedText();
+    if (!dryRun_ || kind != db::TraceKind::Execute || !isGeneratorRestart(pendingText_)) return true;
+    StatementRecord record;
+    record.sql = pendingText_;
+    record.skipped = true;
+    for (RunObserver* o : observers_) o->statementDone(record);
+    return false;
+}
+
+void RunControl::afterExecute(db::Statement& statement, db::TraceKind kind, std::chrono::nanoseconds elapsed,
+                              bool failed) {
+    lastStatement_ = pendingText_;
+    ++summary_.statements;
+    if (!detailed()) return;
+    StatementRecord record;
+    record.sql = pendingText_;
+    record.query = kind == db::TraceKind::Open;
+    record.milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
+    record.failed = failed;
+    if (!failed && !record.query) record.rowsAffected = statement.rowsAffected();
+    const std::string table = record.rowsAffected >= 0 ? changedTable(record.sql) : std::string();
+    if (!table.empty()) {
+        summary_.rowsAffected += record.rowsAffected;
+        bool found = false;
+        for (auto& [name, rows] : summary_.rowsPerTable) {
+            if (name != table) continue;
+            rows += record.rowsAffected;
+            found = true;
+            break;
+        }
+        if (!found) summary_.rowsPerTable.emplace_back(table, record.rowsAffected);
+    }
+    for (RunObserver* o : observers_) o->statementDone(record);
+}
+
+}  // namespace quelvora

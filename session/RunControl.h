@@ -1,0 +1,152 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/Statement.h"
+
+namespace quelvora {
+
+class Session;
+
+// Leaves an operation when the user asked for the run to stop; the frame's
+// closing steps run first, as for any error of the body.
+class RunInterrupted : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace run_texts {
+inline constexpr const char* kInterruptedAfter = "Processamento interrompido pelo usuário após o comando:\r\n";
+inline constexpr const char* kInterruptedBeforeAny =
+    "Processamento interrompido pelo usuário antes do primeiro comando.";
+}  // namespace run_texts
+
+// What a run is: written at the head of its record.
+struct RunInfo {
+    std::string startTime;     // local time, "yyyy-mm-dd hh:mm:ss"
+    std::string osUser;
+    std::string kind;          // "ZORVAN" or "PDV"
+    std::string databasePath;  // as the connect step used it
+    std::string operation;
+    std::vector<std::pair<std::string, std::string>> parameters;
+    bool dryRun = false;
+};
+
+// One statement sent (or, in a dry run, listed and not sent).
+struct StatementRecord {
+    std::string sql;  // named parameters written as literals
+    bool query = false;
+    double milliseconds = 0;
+    std::int64_t rowsAffected = -1;  // -1 for queries and failed statements
+    bool failed = false;
+    bool skipped = false;  // a generator restart in a dry run
+};
+
+struct RunSummary {
+    int statements = 0;  // sent to the engine
+    int failures = 0;    // failure entries of the log
+    std::int64_t rowsAffected = 0;
+    double totalSeconds = 0;
+    bool interrupted = false;
+    bool connected = false;
+    bool dryRun = false;
+    // Rows changed per table, in the order the tables were first changed.
+    std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
+};
+
+// Hears a run from its frame's opening to its closing. Every call has an
+// empty default.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void runStarted(const RunInfo&) {}
+    virtual void statementDone(const StatementRecord&) {}
+    virtual void logEntry(const std::string&) {}
+    virtual void runFinished(const RunSummary&) {}
+};
+
+// The run control of a session: progress, interruption, dry run and the
+// observers that keep a record. With none of them used, an operation sends,
+// commits, logs and shows exactly what it always did.
+class RunControl : public db::ExecutionListener {
+public:
+    explicit RunControl(Session& session) : session_(session) {}
+
+    // Interruption. Safe to call from a signal handler.
+    void requestInterruption() noexcept { interruptionRequested_.store(true, std::memory_order_relaxed); }
+    bool interruptionRequested() const noexcept { return interruptionRequested_.load(std::memory_order_relaxed); }
+    // Called by the runners before each statement: when asked to stop, logs
+    // after which statement the run stopped and throws RunInterrupted.
+    void checkInterruption();
+
+    // Dry run: the statements go in one transaction that is rolled back at
+    // the end; commits are held; generator restarts are listed, not sent.
+    void setDryRun(bool dryRun) { dryRun_ = dryRun; }
+    bool dryRun() const { return dryRun_; }
+
+    // What the next run is, for its record (the operation and its
+    // parameters; the kind, path, user and time are taken at the start).
+    void describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters = {});
+
+    void addObserver(RunObserver* observer) { observers_.push_back(observer); }
+
+    // Progress: total steps of the run, known in advance or revised as the
+    // run finds them, and one call as each step starts. Reaches the host.
+    void setTotalSteps(int total);
+    void stepStarting();
+    int stepsDone() const { return stepsDone_; }
+    int totalSteps() const { return totalSteps_; }
+
+    // The operation frame tells the control where it is.
+    void frameOpened();
+    void connected();
+    void beforeClosingCommit();
+    void frameClosed();
+    void logEntry(const std::string& text);
+
+    bool frameWasOpened() const { return frameWasOpened_; }
+    const RunSummary& summary() const { return summary_; }
+
+    // db::ExecutionListener
+    bool beforeExecute(db::Statement& statement, db::TraceKind kind) override;
+    void afterExecute(db::Statement& statement, db::TraceKind kind, std::chrono::nanoseconds elapsed,
+                      bool failed) override;
+
+private:
+    bool detailed() const { return dryRun_ || !observers_.empty(); }
+
+    Session& session_;
+    std::atomic<bool> interruptionRequested_{false};
+    bool dryRun_ = false;
+    bool frameWasOpened_ = false;
+    bool inFrame_ = false;
+    std::string operation_;
+    std::vector<std::pair<std::string, std::string>> parameters_;
+    std::vector<RunObserver*> observers_;
+    std::string lastStatement_;
+    std::string pendingText_;  // the statement being sent, with its literals
+    int stepsDone_ = 0;
+    int totalSteps_ = 0;
+    std::chrono::steady_clock::time_point started_;
+    RunSummary summary_;
+};
+
+// A log entry that reports a failure (statement, clear step, missing table
+// or generator, connection), as opposed to a count line, the separator or the
+// interruption notice.
+bool isFailureEntry(const std::string& entry);
+
+// A generator restart: not transactional in Firebird, so a dry run lists it
+// instead of sending it.
+bool isGeneratorRestart(const std::string& sql);
+
+// The table a DELETE, UPDATE or INSERT statement changes; empty otherwise.
+std::string changedTable(const std::string& sql);
+
+}  // namespace quelvora

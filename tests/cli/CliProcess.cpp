@@ -1,0 +1,97 @@
+#include "CliProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace quelvora::test {
+
+namespace {
+void check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+}  // namespace
+
+CliResult runCli(const CliRun& run) {
+    int outPipe[2], errPipe[2];
+    check(pipe2(outPipe, O_CLOEXEC) == 0 && pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
+    int master = -1, slave = -1;
+    if (run.terminalInput) check(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+
+    std::vector<std::string> argv{QUELVORA_CLI};
+    argv.insert(argv.end(), run.args.begin(), run.args.end());
+    const pid_t pid = fork();
+    check(pid >= 0, "fork");
+    if (pid == 0) {
+        if (run.terminalInput) {
+            dup2(slave, 0);
+        } else {
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+        }
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (const std::string& e : run.environment) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (run.terminalInput) {
+        close(slave);
+        const std::string answer = run.terminalAnswer;
+        if (!answer.empty()) check(write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()), "write");
+    }
+
+    CliResult result;
+    std::string errLine;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        if (!outOpen) fds[0].fd = -1;
+        if (!errOpen) fds[1].fd = -1;
+        if (poll(fds, 2, 60000) <= 0) break;
+        char buffer[4096];
+        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) {
+            const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
+            if (n <= 0) outOpen = false;
+            else result.out.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
+            const ssize_t n = read(errPipe[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                errOpen = false;
+            } else {
+                result.err.append(buffer, static_cast<std::size_t>(n));
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (buffer[i] != '\n') {
+                        errLine += buffer[i];
+                        continue;
+                    }
+                    if (run.onErrorLine) run.onErrorLine(errLine, pid);
+                    errLine.clear();
+                }
+            }
+        }
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (master >= 0) close(master);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace quelvora::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quelvora::test {
+
+// The outcome of one quelvora-cli process.
+struct CliResult {
+    int status = -1;       // exit status; -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, if any
+    std::string out;       // stdout
+    std::string err;       // stderr
+};
+
+struct CliRun {
+    std::vector<std::string> args;          // after the program name
+    std::vector<std::string> environment;   // "NAME=value", added to this process's
+    // Standard input: /dev/null, or a pseudo-terminal that gets this text.
+    bool terminalInput = false;
+    std::string terminalAnswer;
+    // Called with every line of stderr as it comes, with the child's pid; the
+    // line is kept in err all the same.
+    std::function<void(const std::string& line, int pid)> onErrorLine;
+};
+
+// Runs the built quelvora-cli and waits for it.
+CliResult runCli(const CliRun& run);
+
+}  // namespace quelvora::test
