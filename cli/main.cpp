@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     quelvora::cli::Terminal terminal{std::cout, std::cerr, false, false, 80, {}};
     terminal.inputIsTerminal = quelvora::platform::isTerminal(Stream::Input);
     terminal.errorIsTerminal = quelvora::platform::isTerminal(Stream::Error);
-    terminal.errorColumns = terminal.errorIsTerminal ? quelvora::platform::terminalColumns(Stream::Error) : 80;
+    terminal.errorColumns =
+        terminal.errorIsTerminal ? quelvora::platform::terminalColumns(Stream::Error) : 80;
     terminal.readAnswer = readAnswer;
     const std::vector<std::string> args = quelvora::platform::utf8Arguments(argc, argv);
     const int status = quelvora::cli::run(args, terminal, [](quelvora::RunControl* control) {

@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, which they need.
 #include <io.h>
 #include <shellapi.h>
 
@@ -89,7 +90,10 @@ std::optional<std::string> readInputLine(bool (*stop)()) {
         for (;;) {
             DWORD read = 0;
             if (!ReadConsoleW(input, buffer, 256, &read, nullptr) || stop()) return std::nullopt;
-            if (read == 0) return line.empty() ? std::nullopt : std::optional<std::string>(utf8(line.data(), static_cast<int>(line.size())));
+            if (read == 0)
+                return line.empty()
+                           ? std::nullopt
+                           : std::optional<std::string>(utf8(line.data(), static_cast<int>(line.size())));
             line.append(buffer, read);
             if (const auto end = line.find(L'\n'); end != std::wstring::npos) {
                 line.erase(end);

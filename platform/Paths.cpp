@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
@@ -18,9 +19,7 @@ namespace quelvora::platform {
 
 namespace fs = std::filesystem;
 
-fs::path pathFromUtf8(std::string_view utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+fs::path pathFromUtf8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 std::string utf8FromPath(const fs::path& path) {
     const std::u8string text = path.u8string();

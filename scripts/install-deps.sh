@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev fakeroot lintian desktop-file-utils file
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the core libraries, quelvora-cli.exe and the tests that need no
 # database for 64-bit Windows with MinGW-w64 (build folder build-win64) and
-# runs those tests under wine, without a display.
+# runs those tests under wine, without a display. The core and the command
+# line are built for 32-bit Windows too (build-win32, not run), where the
+# Firebird client's handles are pointers and its functions __stdcall.
 #
 #   bash scripts/windows-test.sh            build and run the tests
 #   bash scripts/windows-test.sh --build    build only
@@ -27,6 +29,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_DATABASE_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
+
+cmake -S . -B "$root/build-win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$root/build-win32" -j"$(nproc)"
 
 $run_tests || exit 0
 

@@ -31,7 +31,8 @@ private slots:
 #endif
         QApplication::setQuitOnLastWindowClosed(false);
         test::TempDir dir;
-        for (const char* folder : {"primeira", "segunda", "dados"}) fs::create_directories(dir.path() / folder);
+        for (const char* folder : {"primeira", "segunda", "dados"})
+            fs::create_directories(dir.path() / folder);
         const std::string settingsPath = dir.file("quelvora.conf");
         std::ofstream(settingsPath) << "# no selection_path: the default C:\\VEXA\\ZORVAN\\Quelvora.CDS\n";
         qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));

@@ -12,8 +12,8 @@ TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("quelvora-test-" + std::to_string(stamp) + "-" + std::to_string(rd()) + "-" + std::to_string(++counter));
+    path_ = std::filesystem::temp_directory_path() / ("quelvora-test-" + std::to_string(stamp) + "-" +
+                                                      std::to_string(rd()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(path_);
 }
 

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 extern "C" void quelvora_fbclient_stand_in() {
-    std::fputs("fbclient.dll de teste: uma função do cliente Firebird foi chamada num teste sem banco de dados\n",
-               stderr);
+    std::fputs(
+        "fbclient.dll de teste: uma função do cliente Firebird foi chamada num teste sem banco de dados\n",
+        stderr);
     std::abort();
 }
