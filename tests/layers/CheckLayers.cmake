@@ -28,6 +28,7 @@ endfunction()
 
 check_sources("db;session;catalog;clearing;removals;refdb" "#include [<\"](app/|Q[A-Za-z]+)" "includes a host")
 check_sources("db" "#include \"(session|catalog|clearing|removals|refdb)/" "includes an upper layer")
+check_sources("platform" "#include \"(db|session|catalog|clearing|removals|refdb|app|cli)/" "includes an upper layer")
 check_sources("session;catalog" "#include \"(clearing|removals|refdb)/" "includes an operation")
 check_sources("catalog" "#include \"session/" "includes the session")
 check_sources("clearing;removals" "(\\.|->)(QRY_GERAL[23]?)[^A-Za-z0-9_]" "uses a statement member")
