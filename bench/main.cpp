@@ -234,6 +234,7 @@ struct Options {
     fs::path data;
     std::string isql = "isql-fb";
     std::vector<std::string> only;
+    std::string scale;  // one scale only: 10k, 100k or 1M
 };
 
 struct Scale {
@@ -561,6 +562,7 @@ int benchCommand(const std::vector<std::string>& args) {
         else if (a == "--repeat") options.repeat = static_cast<int>(std::max(1LL, parseCount(value())));
         else if (a == "--data") options.data = fs::absolute(value());
         else if (a == "--isql") options.isql = value();
+        else if (a == "--scale") options.scale = value();
         else if (a == "--only") {
             std::istringstream list(value());
             for (std::string name; std::getline(list, name, ',');) options.only.push_back(name);
@@ -573,6 +575,10 @@ int benchCommand(const std::vector<std::string>& args) {
 
     std::vector<Scale> scales{{"10k", 10'000}, {"100k", 100'000}, {"1M", 1'000'000}};
     if (options.quick) scales.resize(1);
+    if (!options.scale.empty()) {
+        std::erase_if(scales, [&](const Scale& s) { return s.label != options.scale; });
+        if (scales.empty()) throw std::runtime_error("unknown scale: " + options.scale + " (10k, 100k or 1M)");
+    }
 
     std::vector<Row> rows;
     std::string report = std::string(kHeader) + "\n";

@@ -18,8 +18,9 @@ using clearing::Condition;
 using clearing::RecipeRow;
 using clearing::StepKind;
 
-bool holds(CatalogTable& catalog, const Condition& condition) {
-    const auto marked = [&](std::size_t i) { return IsTableMarked(catalog, condition.entries[i]); };
+// The condition over the marks that marked(i) tells for its entries.
+template <typename Marked>
+bool conditionHolds(const Condition& condition, const Marked& marked) {
     switch (condition.form) {
         case Condition::Form::Single:
             return marked(0);
@@ -33,6 +34,11 @@ bool holds(CatalogTable& catalog, const Condition& condition) {
             break;
     }
     return false;
+}
+
+bool holds(CatalogTable& catalog, const Condition& condition) {
+    return conditionHolds(condition,
+                          [&](std::size_t i) { return IsTableMarked(catalog, condition.entries[i]); });
 }
 
 void runStep(Session& session, CatalogTable& catalog, const RecipeRow& row) {
@@ -69,19 +75,7 @@ public:
             const auto found = marked_.find(upper(std::string(condition.entries[i])));
             return found != marked_.end() && found->second;
         };
-        switch (condition.form) {
-            case Condition::Form::Single:
-                return marked(0);
-            case Condition::Form::Or:
-                return marked(0) || marked(1);
-            case Condition::Form::And:
-                for (std::size_t i = 0; i < static_cast<std::size_t>(condition.count); ++i)
-                    if (!marked(i)) return false;
-                return true;
-            case Condition::Form::None:
-                break;
-        }
-        return false;
+        return conditionHolds(condition, marked);
     }
 
 private:

@@ -5,7 +5,8 @@
 #   scripts/bench.sh            all three scales (several minutes)
 #   scripts/bench.sh --quick    the 10 thousand-row scale only
 #
-# Other options go to quelvora_bench (--repeat N, --only NAME,..., --no-window).
+# Other options go to quelvora_bench (--repeat N, --only NAME,..., --no-window,
+# --scale 10k|100k|1M).
 # Builds Release into build-bench; the reference databases are built once per
 # scale into build-bench/data and copied for every measurement. The table is
 # printed and written to build-bench/data/results.md.
