@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -107,6 +108,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     }
 
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
+    session_.control().addObserver(this);
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
     qApp->installEventFilter(this);
@@ -263,6 +265,16 @@ void Tfrm_Quelvora::createControls() {
     sbr_MsgPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbr_MsgPanel->setMinimumWidth(0);
     sbr_Msg->addWidget(sbr_MsgPanel, 1);
+    // The run's progress, at the right of the message; shown only while an
+    // operation counts its steps.
+    pgb_Progresso = new QProgressBar(sbr_Msg);
+    pgb_Progresso->setAccessibleName(QStringLiteral("Progresso do processamento"));
+    pgb_Progresso->setFormat(QStringLiteral("%v de %m"));
+    pgb_Progresso->setFixedWidth(140);
+    pgb_Progresso->setMaximumHeight(15);
+    pgb_Progresso->setRange(0, 0);
+    sbr_Msg->addPermanentWidget(pgb_Progresso);
+    pgb_Progresso->hide();
     place(sbr_Msg, {0, 543, 784, 19}, L | R | B, kClientDesign);
 
     // Keys for the buttons, which never take the focus. No mnemonic '&' in
@@ -513,6 +525,13 @@ void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
+// What the window hears of each run
+
+void Tfrm_Quelvora::runStarted(const RunInfo&) { pgb_Progresso->hide(); }
+
+void Tfrm_Quelvora::runFinished(const RunSummary&) { pgb_Progresso->hide(); }
+
+// ---------------------------------------------------------------------------
 // RefreshWindow and the OperationHost
 
 void Tfrm_Quelvora::RefreshWindow() {
@@ -594,5 +613,18 @@ std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::strin
 }
 
 void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(text)); }
+
+void Tfrm_Quelvora::progress(int done, int total) {
+    // QProgressBar repaints itself at once on a new value; with its updates
+    // held it only marks itself for painting, and the status panel's repaint
+    // in RefreshWindow, which follows before the statement, paints it along.
+    // Shown as the command line shows it: the step that starts, of the total.
+    const int maximum = std::max(total, 1);
+    pgb_Progresso->setUpdatesEnabled(false);
+    pgb_Progresso->setRange(0, maximum);
+    pgb_Progresso->setValue(std::clamp(done + 1, 0, maximum));
+    pgb_Progresso->setUpdatesEnabled(true);
+    if (pgb_Progresso->isHidden()) pgb_Progresso->show();
+}
 
 }  // namespace quelvora

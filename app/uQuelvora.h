@@ -19,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -31,7 +32,7 @@ class CatalogModel;
 // The main window: its controls, the catalog and the database session. It
 // starts the operations and shows what they report; the work itself lives in
 // the session, the catalog and the operations.
-class Tfrm_Quelvora : public QWidget, public OperationHost {
+class Tfrm_Quelvora : public QWidget, public OperationHost, public RunObserver {
     Q_OBJECT
 public:
     explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr);
@@ -57,6 +58,8 @@ public:
     QStatusBar* sbr_Msg = nullptr;
     // The status bar's only panel, panel 0.
     QLabel* sbr_MsgPanel = nullptr;
+    // Beside the panel, at the right: the progress of a run, hidden outside runs.
+    QProgressBar* pgb_Progresso = nullptr;
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
@@ -100,6 +103,11 @@ public:
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultAnswer) override;
     void showMessage(const std::string& text) override;
+    void progress(int done, int total) override;
+
+    // RunObserver: the progress bar goes with the run.
+    void runStarted(const RunInfo& info) override;
+    void runFinished(const RunSummary& summary) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
