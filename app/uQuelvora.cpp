@@ -1,6 +1,8 @@
 #include "app/uQuelvora.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,6 +47,7 @@ namespace {
 const QSize kClientDesign(784, 562);
 // The status panel's accessible description; its name is the message.
 const char* const kStatusCaption = "Mensagem de status";
+const char* const kInterruptionQuestion = "Interromper o processamento após o comando atual?";
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -98,6 +102,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     setAutoFillBackground(true);
 
     createControls();
+    createActions();
 
     // The outer minimum of 800 x 600 is the design client area plus a
     // standard frame; Qt's minimum applies to the client area.
@@ -314,6 +319,22 @@ void Tfrm_Quelvora::createControls() {
     connect(cb_Tabelas, &QCheckBox::clicked, this, [this] { cb_TabelasClick(); });
 }
 
+void Tfrm_Quelvora::createActions() {
+    // The key is shown in the menu only: Esc is taken by the window's key
+    // handler, and only while a run goes on.
+    act_Interromper = new QAction(QStringLiteral("Interromper o processamento\tEsc"), this);
+    connect(act_Interromper, &QAction::triggered, this, [this] { AskInterruption(); });
+}
+
+void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
+    const bool running = session_.running();
+    act_Interromper->setEnabled(running && !session_.control().interruptionRequested());
+    QMenu menu(this);
+    menu.addAction(act_Interromper);
+    menu.exec(event->globalPos());
+    event->accept();
+}
+
 void Tfrm_Quelvora::place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign) {
     widget->setGeometry(design);
     anchored_.push_back({widget, design, parentDesign, anchors});
@@ -393,6 +414,18 @@ void Tfrm_Quelvora::handle(Body&& body) {
     }
 }
 
+template <typename Body>
+void Tfrm_Quelvora::operate(Body&& body) {
+    handle([&] {
+        try {
+            body();
+        } catch (const RunInterrupted&) {
+            // Stopped at the user's request: the closing steps have run and the
+            // run control has logged after which statement; no error box.
+        }
+    });
+}
+
 void Tfrm_Quelvora::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
@@ -447,7 +480,21 @@ void Tfrm_Quelvora::dbg_TabelasDblClick() {
     handle([this] { ToggleCurrentMark(CDS_TABELAS); });
 }
 
+void Tfrm_Quelvora::AskInterruption() {
+    // Asked from inside the run (its window messages are handled before each
+    // statement): the run waits for the answer.
+    if (!session_.running() || askingInterruption_ || session_.control().interruptionRequested()) return;
+    askingInterruption_ = true;
+    const bool stop = confirmBoxDefaultNo(this, qs(kInterruptionQuestion));
+    askingInterruption_ = false;
+    if (stop) session_.control().requestInterruption();
+}
+
 void Tfrm_Quelvora::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (session_.running()) AskInterruption();
+        return;
+    }
     if (event->key() != Qt::Key_Space) return;
     // A blank typed into a text entry (the path box) is only text: it must
     // not also change which tables get emptied.
@@ -476,18 +523,18 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrm_Quelvora::btnIniciarClick() {
-    handle([this] {
+    operate([this] {
         if (!confirm(kClearingConfirm)) return;
         ClearSelectedTables(session_, CDS_TABELAS);
     });
 }
 
 void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
-    handle([this] { RemoveEstablishment(session_); });
+    operate([this] { RemoveEstablishment(session_); });
 }
 
 void Tfrm_Quelvora::btn_Remover_Local_99Click() {
-    handle([this] {
+    operate([this] {
         if (!confirm(removal_texts::kLocal99Confirm)) return;
         RemoveLocal99(session_);
     });
@@ -495,7 +542,7 @@ void Tfrm_Quelvora::btn_Remover_Local_99Click() {
 
 void Tfrm_Quelvora::btn_Remover_UsuarioClick() {
     // Input box, conversion, confirmation, then the removal.
-    handle([this] { AskAndRemoveUser(session_); });
+    operate([this] { AskAndRemoveUser(session_); });
 }
 
 void Tfrm_Quelvora::btnFecharClick() {

@@ -11,6 +11,7 @@
 #include "session/Settings.h"
 #include "catalog/CatalogTable.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -60,6 +61,8 @@ public:
     QLabel* sbr_MsgPanel = nullptr;
     // Beside the panel, at the right: the progress of a run, hidden outside runs.
     QProgressBar* pgb_Progresso = nullptr;
+    // The window's context menu, beside the fixed controls.
+    QAction* act_Interromper = nullptr;  // during a run; also Esc
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
@@ -86,6 +89,9 @@ public:
     void cb_ProdutosClick();
     void cb_TabelasClick();
     void dbg_TabelasDblClick();
+    // Esc during a run, or the context menu: asks whether to stop after the
+    // statement in progress.
+    void AskInterruption();
 
     void RefreshWindow();
 
@@ -114,6 +120,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
@@ -133,6 +140,11 @@ private:
     // a close asked for during an operation is carried out once it is over.
     template <typename Body>
     void handle(Body&& body);
+    // handle() for a handler that starts an operation: a run the user
+    // stopped ends quietly, its one log entry written by the run control.
+    template <typename Body>
+    void operate(Body&& body);
+    void createActions();
 
     Settings settings_;
     Session session_;
@@ -144,6 +156,7 @@ private:
     bool busy_ = false;
     bool closePending_ = false;
     bool syncingCursor_ = false;
+    bool askingInterruption_ = false;
 };
 
 }  // namespace quelvora

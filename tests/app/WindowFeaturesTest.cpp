@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +41,51 @@ void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const 
 }
 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
+const QString kExecuting = QStringLiteral("Executando Comando : ");
+
+// Picks the entry whose text starts with the given words from the context
+// menu the next time one is open, as a user's click would (nothing when the
+// entry is disabled: the menu is closed instead). Records whether the entry
+// was enabled.
+class MenuPicker : public QObject {
+public:
+    explicit MenuPicker(QString entry) : entry_(std::move(entry)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start();
+    }
+    int menusSeen = 0;
+    bool entryEnabled = false;
+    QStringList entries;
+
+private:
+    void tick() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) return;
+        ++menusSeen;
+        QAction* chosen = nullptr;
+        entries.clear();
+        for (QAction* a : menu->actions()) {
+            entries << a->text();
+            if (a->text().startsWith(entry_)) chosen = a;
+        }
+        entryEnabled = chosen != nullptr && chosen->isEnabled();
+        if (!entryEnabled) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+    QString entry_;
+    QTimer timer_;
+};
+
+void openContextMenu(QWidget& window) {
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
+    QApplication::sendEvent(&window, &event);
+}
 
 }  // namespace
 
@@ -113,6 +160,98 @@ private slots:
         QVERIFY(rightOfMessage);
         QVERIFY(!bar->isVisible());
         QCOMPARE(status(), kEndOfRun);
+    }
+
+    void interruption_data() {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Esc, Sim") << false << "&Sim" << true;
+        QTest::newRow("Esc, Não") << false << "&Não" << false;
+        QTest::newRow("menu, Sim") << true << "&Sim" << true;
+    }
+
+    // Esc or the context menu during an establishment removal asks whether to
+    // stop; on Sim the run stops after the statement the status bar shows,
+    // with the usual closing steps, one log entry and no error box; what was
+    // sent before stays committed.
+    void interruption() {
+        QFETCH(bool, byMenu);
+        QFETCH(QString, answer);
+        QFETCH(bool, stops);
+        Tfrm_Quelvora& w = *w_;
+        const std::string path = copyOf(zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+
+        std::vector<std::string> executed;
+        std::string lastEvent;
+        db::setTraceHook([&](db::TraceKind kind, const std::string& sql) {
+            if (kind == db::TraceKind::Execute) executed.push_back(sql);
+            lastEvent = kind == db::TraceKind::Commit ? "COMMIT" : sql;
+        });
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
+        answerer.answer(QStringLiteral("&Sim"));
+        answerer.answer(answer);
+        std::unique_ptr<MenuPicker> picker;
+        QString shownWhenAsked;
+        std::size_t executedWhenAsked = 0;
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (executedWhenAsked != 0 || executed.size() < 5 || !status().startsWith(kExecuting)) return;
+            executedWhenAsked = executed.size();
+            shownWhenAsked = status().mid(kExecuting.size());
+            if (byMenu) {
+                picker = std::make_unique<MenuPicker>(QStringLiteral("Interromper o processamento"));
+                openContextMenu(w);
+            } else {
+                QTest::keyClick(w.focusWidget() != nullptr ? w.focusWidget() : &w, Qt::Key_Escape);
+            }
+        });
+        user.start();
+        w.btn_Remover_Estabelecimento_Zorvan->click();
+        user.stop();
+        db::setTraceHook({});
+
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QCOMPARE(answerer.seen.size(), std::size_t{3});  // no error box
+        const test::SeenDialog& question = answerer.seen[2];
+        QCOMPARE(question.title, QStringLiteral("Confirma"));
+        QCOMPARE(question.text, QStringLiteral("Interromper o processamento após o comando atual?"));
+        QCOMPARE(question.defaultButton, QStringLiteral("&Não"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QVERIFY(executedWhenAsked >= 5);
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(!w.session().DB_GERAL.connected());
+        if (!stops) {
+            QVERIFY(!log().contains(QStringLiteral("interrompido")));
+            QVERIFY(executed.size() > executedWhenAsked + 10);
+            return;
+        }
+        // The statement the status bar showed when asked is sent and
+        // committed; nothing after it.
+        QCOMPARE(executed.size(), executedWhenAsked + 1);
+        QCOMPARE(qs(executed.back()), shownWhenAsked);
+        QCOMPARE(lastEvent, std::string("COMMIT"));
+        QCOMPARE(log(), QStringLiteral("Processamento interrompido pelo usuário após o comando:\n") + shownWhenAsked);
+        QCOMPARE(test::Probe(path).scalar("SELECT COUNT(*) FROM SCA_EMPRESA WHERE EMP_CODIGO = 2"), 1LL);
+    }
+
+    // Outside a run Esc asks nothing, and the menu's entry is disabled.
+    void noInterruptionOutsideARun() {
+        Tfrm_Quelvora& w = *w_;
+        ModalAnswerer answerer;
+        QTest::keyClick(w.focusWidget() != nullptr ? w.focusWidget() : &w, Qt::Key_Escape);
+        QTest::qWait(100);
+        QVERIFY(answerer.seen.empty());
+        MenuPicker picker(QStringLiteral("Interromper o processamento"));
+        openContextMenu(w);
+        QCOMPARE(picker.menusSeen, 1);
+        QVERIFY(!picker.entryEnabled);
+        QVERIFY(answerer.seen.empty());
+        QVERIFY(log().isEmpty() && status().isEmpty());
     }
 };
 
