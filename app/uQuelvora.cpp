@@ -39,6 +39,7 @@
 #include "catalog/SelectionFile.h"
 #include "clearing/ClearingRun.h"
 #include "removals/Removals.h"
+#include "session/DryRunReport.h"
 
 namespace quelvora {
 
@@ -47,6 +48,8 @@ namespace {
 const QSize kClientDesign(784, 562);
 // The status panel's accessible description; its name is the message.
 const char* const kStatusCaption = "Mensagem de status";
+const char* const kWindowCaption = "Vexamira Softwares - Limpeza do Banco de Dados";
+const char* const kDryRunCaption = " [Simulação]";
 const char* const kInterruptionQuestion = "Interromper o processamento após o comando atual?";
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -88,7 +91,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
 
-    setWindowTitle(QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
+    setWindowTitle(qs(kWindowCaption));
     // Tahoma where it is installed; otherwise faces of similar width, so the
     // captions fit the design's button sizes.
     QFont font;
@@ -324,6 +327,17 @@ void Tfrm_Quelvora::createActions() {
     // handler, and only while a run goes on.
     act_Interromper = new QAction(QStringLiteral("Interromper o processamento\tEsc"), this);
     connect(act_Interromper, &QAction::triggered, this, [this] { AskInterruption(); });
+
+    act_Simular = new QAction(QStringLiteral("Simular (nada será gravado)"), this);
+    act_Simular->setCheckable(true);
+    act_Simular->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    // Added to the window so that its key works with the menu closed.
+    addAction(act_Simular);
+    connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
+}
+
+void Tfrm_Quelvora::showDryRun(bool on) {
+    setWindowTitle(on ? qs(kWindowCaption) + qs(kDryRunCaption) : qs(kWindowCaption));
 }
 
 void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
@@ -331,6 +345,8 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     act_Interromper->setEnabled(running && !session_.control().interruptionRequested());
     QMenu menu(this);
     menu.addAction(act_Interromper);
+    menu.addSeparator();
+    menu.addAction(act_Simular);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -415,8 +431,18 @@ void Tfrm_Quelvora::handle(Body&& body) {
 }
 
 template <typename Body>
-void Tfrm_Quelvora::operate(Body&& body) {
+void Tfrm_Quelvora::operate(const char* operation, Body&& body) {
     handle([&] {
+        RunControl& control = session_.control();
+        control.setDryRun(act_Simular->isChecked());
+        std::vector<std::pair<std::string, std::string>> parameters;
+        if (std::string(operation) == "clear") {
+            std::string marked;
+            for (const CatalogRecord& record : CDS_TABELAS.records())
+                if (record.EXCLUIR == "S") marked += (marked.empty() ? "" : ",") + record.TABELA_NOME;
+            parameters.emplace_back("tabelas marcadas", marked);
+        }
+        control.describe(operation, std::move(parameters));
         try {
             body();
         } catch (const RunInterrupted&) {
@@ -523,18 +549,18 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrm_Quelvora::btnIniciarClick() {
-    operate([this] {
+    operate("clear", [this] {
         if (!confirm(kClearingConfirm)) return;
         ClearSelectedTables(session_, CDS_TABELAS);
     });
 }
 
 void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
-    operate([this] { RemoveEstablishment(session_); });
+    operate("remove-establishment", [this] { RemoveEstablishment(session_); });
 }
 
 void Tfrm_Quelvora::btn_Remover_Local_99Click() {
-    operate([this] {
+    operate("remove-local99", [this] {
         if (!confirm(removal_texts::kLocal99Confirm)) return;
         RemoveLocal99(session_);
     });
@@ -542,7 +568,7 @@ void Tfrm_Quelvora::btn_Remover_Local_99Click() {
 
 void Tfrm_Quelvora::btn_Remover_UsuarioClick() {
     // Input box, conversion, confirmation, then the removal.
-    operate([this] { AskAndRemoveUser(session_); });
+    operate("remove-user", [this] { AskAndRemoveUser(session_); });
 }
 
 void Tfrm_Quelvora::btnFecharClick() {
@@ -574,9 +600,18 @@ void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // What the window hears of each run
 
-void Tfrm_Quelvora::runStarted(const RunInfo&) { pgb_Progresso->hide(); }
+void Tfrm_Quelvora::runStarted(const RunInfo&) {
+    pgb_Progresso->hide();
+    // The kind of run is fixed once it starts.
+    act_Simular->setEnabled(false);
+}
 
-void Tfrm_Quelvora::runFinished(const RunSummary&) { pgb_Progresso->hide(); }
+void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
+    pgb_Progresso->hide();
+    act_Simular->setEnabled(true);
+    if (summary.dryRun)
+        for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
+}
 
 // ---------------------------------------------------------------------------
 // RefreshWindow and the OperationHost

@@ -63,6 +63,7 @@ public:
     QProgressBar* pgb_Progresso = nullptr;
     // The window's context menu, beside the fixed controls.
     QAction* act_Interromper = nullptr;  // during a run; also Esc
+    QAction* act_Simular = nullptr;      // checkable, Alt+M: every operation as a dry run
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
@@ -111,7 +112,8 @@ public:
     void showMessage(const std::string& text) override;
     void progress(int done, int total) override;
 
-    // RunObserver: the progress bar goes with the run.
+    // RunObserver: the progress bar goes with the run; a dry run's totals
+    // follow its log entries.
     void runStarted(const RunInfo& info) override;
     void runFinished(const RunSummary& summary) override;
 
@@ -143,7 +145,8 @@ private:
     // handle() for a handler that starts an operation: a run the user
     // stopped ends quietly, its one log entry written by the run control.
     template <typename Body>
-    void operate(Body&& body);
+    void operate(const char* operation, Body&& body);
+    void showDryRun(bool on);
     void createActions();
 
     Settings settings_;

@@ -13,6 +13,7 @@
 #include "clearing/ClearingRun.h"
 #include "db/DbError.h"
 #include "removals/Removals.h"
+#include "session/DryRunReport.h"
 #include "session/RunControl.h"
 #include "session/RunRecord.h"
 #include "session/Session.h"
@@ -171,22 +172,13 @@ std::string markList(const CatalogTable& catalog) {
 class DryRunReport : public RunObserver {
 public:
     explicit DryRunReport(std::ostream& out) : out_(out) {}
-    void runStarted(const RunInfo&) override {
-        out_ << "Ensaio: os comandos vão numa única transação, desfeita ao final; nada é gravado.\n" << std::flush;
-    }
+    void runStarted(const RunInfo&) override { out_ << dryRunHeading() << "\n" << std::flush; }
     void statementDone(const StatementRecord& record) override {
-        if (record.query || record.failed) return;
-        if (record.skipped)
-            out_ << "Ensaio: não enviado (reinício de generator): " << oneLine(record.sql) << "\n";
-        else if (record.rowsAffected >= 0)
-            out_ << "Ensaio: " << record.rowsAffected << " linha(s): " << oneLine(record.sql) << "\n";
-        out_ << std::flush;
+        if (const auto line = dryRunStatementLine(record)) out_ << *line << "\n" << std::flush;
     }
     void runFinished(const RunSummary& summary) override {
-        out_ << "Ensaio: linhas por tabela:\n";
-        for (const auto& [table, rows] : summary.rowsPerTable) out_ << "  " << table << ": " << rows << "\n";
-        out_ << "Ensaio: total de linhas afetadas: " << summary.rowsAffected << "\n";
-        out_ << "Ensaio: transação desfeita; nada foi gravado.\n" << std::flush;
+        for (const std::string& line : dryRunTotalsLines(summary)) out_ << line << "\n";
+        out_ << std::flush;
     }
 
 private:

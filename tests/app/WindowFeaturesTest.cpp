@@ -10,11 +10,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -81,6 +83,19 @@ private:
     QTimer timer_;
 };
 
+// Every user table's row count and every user generator's value.
+std::map<std::string, long long> snapshot(const std::string& path) {
+    test::Probe probe(path);
+    std::map<std::string, long long> values;
+    for (const std::string& table : probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
+        values["table " + table] = probe.count(table);
+    for (const std::string& generator : probe.column("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        values["generator " + generator] = probe.generatorValue(generator);
+    return values;
+}
+
 void openContextMenu(QWidget& window) {
     const QPoint at(20, 20);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, window.mapToGlobal(at));
@@ -128,6 +143,8 @@ private slots:
         w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
     }
 
     void cleanup() { w_.reset(); }
@@ -252,6 +269,78 @@ private slots:
         QVERIFY(!picker.entryEnabled);
         QVERIFY(answerer.seen.empty());
         QVERIFY(log().isEmpty() && status().isEmpty());
+    }
+
+    void dryRun_data() {
+        QTest::addColumn<bool>("pdv");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("answers");  // button captions; "OK=text" types first
+        QTest::newRow("ZORVAN clearing, every entry") << false << "btnIniciar" << QStringList{"&Sim"};
+        QTest::newRow("PDV clearing, every entry") << true << "btnIniciar" << QStringList{"&Sim"};
+        QTest::newRow("establishment 2") << false << "btn_Remover_Estabelecimento_Zorvan"
+                                         << QStringList{"OK=2", "&Sim"};
+        QTest::newRow("location '99'") << false << "btn_Remover_Local_99" << QStringList{"&Sim", "OK"};
+        QTest::newRow("user 5") << false << "btn_Remover_Usuario" << QStringList{"OK=5", "&Sim"};
+    }
+
+    // With "Simular" checked (by its key), every operation asks as usual,
+    // logs as usual and then the rows per table and the total, and leaves
+    // every table's rows and every generator as they were; the caption says
+    // so while it is checked and is the usual one again once unchecked.
+    void dryRun() {
+        QFETCH(bool, pdv);
+        QFETCH(QString, button);
+        QFETCH(QStringList, answers);
+        Tfrm_Quelvora& w = *w_;
+        if (pdv) w.rg_BancoItem(1)->click();
+        const std::string path = copyOf(pdv ? pdvTemplate_ : zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+        for (int i = 0; i < w.catalog().recordCount(); ++i) {
+            w.catalog().setRecNo(i);
+            w.catalog().setCurrentMark("S");
+        }
+        const auto before = snapshot(path);
+
+        QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
+        QVERIFY(w.act_Simular->isChecked());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados [Simulação]"));
+
+        ModalAnswerer answerer;
+        for (const QString& a : answers) {
+            const qsizetype eq = a.indexOf(QLatin1Char('='));
+            if (eq < 0) answerer.answer(a);
+            else answerer.answer(a.left(eq), a.mid(eq + 1));
+        }
+        if (button == "btnIniciar") w.btnIniciar->click();
+        else if (button == "btn_Remover_Estabelecimento_Zorvan") w.btn_Remover_Estabelecimento_Zorvan->click();
+        else if (button == "btn_Remover_Local_99") w.btn_Remover_Local_99->click();
+        else w.btn_Remover_Usuario->click();
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QCOMPARE(status(), kEndOfRun);
+
+        QCOMPARE(snapshot(path), before);
+
+        // The totals close the log, after the run's own entries.
+        const QStringList lines = logLines();
+        const qsizetype heading = lines.lastIndexOf(QStringLiteral("Ensaio: linhas por tabela:"));
+        QVERIFY2(heading >= 0, qPrintable(log()));
+        QCOMPARE(lines.last(), QStringLiteral("Ensaio: transação desfeita; nada foi gravado."));
+        const QString total = lines[lines.size() - 2];
+        QVERIFY2(total.startsWith(QStringLiteral("Ensaio: total de linhas afetadas: ")), qPrintable(total));
+        QVERIFY2(total.mid(34).toLongLong() > 0, qPrintable(total));
+        long long sum = 0;
+        for (qsizetype i = heading + 1; i < lines.size() - 2; ++i) {
+            QVERIFY2(lines[i].startsWith(QStringLiteral("  ")), qPrintable(lines[i]));
+            sum += lines[i].section(QStringLiteral(": "), -1).toLongLong();
+        }
+        QCOMPARE(sum, total.mid(34).toLongLong());
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
+        QVERIFY(!w.act_Simular->isChecked());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
     }
 };
 
