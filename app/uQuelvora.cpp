@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <exception>
 
@@ -116,6 +118,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     }
 
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
+    session_.control().addObserver(&runRecord_);
     session_.control().addObserver(this);
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
@@ -334,6 +337,20 @@ void Tfrm_Quelvora::createActions() {
     // Added to the window so that its key works with the menu closed.
     addAction(act_Simular);
     connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
+
+    act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
+    connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
+}
+
+void Tfrm_Quelvora::AbrirPastaRegistros() {
+    const std::string folder = stateFolder();
+    if (folder.empty() || !makePrivateFolder(folder)) {
+        showMessage("Não foi possível criar a pasta dos registros" + (folder.empty() ? std::string() : " " + folder) +
+                    ".");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))))
+        showMessage("Não foi possível abrir a pasta dos registros: " + folder);
 }
 
 void Tfrm_Quelvora::showDryRun(bool on) {
@@ -347,6 +364,8 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(act_Interromper);
     menu.addSeparator();
     menu.addAction(act_Simular);
+    menu.addSeparator();
+    menu.addAction(act_AbrirRegistros);
     menu.exec(event->globalPos());
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/StateFolder.h"
 #include "catalog/CatalogTable.h"
 
 class QAction;
@@ -64,6 +65,7 @@ public:
     // The window's context menu, beside the fixed controls.
     QAction* act_Interromper = nullptr;  // during a run; also Esc
     QAction* act_Simular = nullptr;      // checkable, Alt+M: every operation as a dry run
+    QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
@@ -90,6 +92,8 @@ public:
     void cb_ProdutosClick();
     void cb_TabelasClick();
     void dbg_TabelasDblClick();
+    // Opens the folder of the run records in the desktop's file manager.
+    void AbrirPastaRegistros();
     // Esc during a run, or the context menu: asks whether to stop after the
     // statement in progress.
     void AskInterruption();
@@ -151,6 +155,8 @@ private:
 
     Settings settings_;
     Session session_;
+    // Every run's record, in the month's file of the state folder.
+    MonthlyRunRecord runRecord_;
     CatalogTable CDS_TABELAS;
     CatalogModel* DS_TABELAS = nullptr;
     QButtonGroup* rg_BancoItems = nullptr;

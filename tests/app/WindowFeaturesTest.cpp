@@ -14,6 +14,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +108,15 @@ void openContextMenu(QWidget& window) {
 }
 
 }  // namespace
+
+// Takes the file URLs the window asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 class WindowFeaturesTest : public QObject {
     Q_OBJECT
@@ -341,6 +355,61 @@ private slots:
         QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
         QVERIFY(!w.act_Simular->isChecked());
         QCOMPARE(w.windowTitle(), QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
+    }
+
+    // Every run, real or dry, appends its record to the month's file in the
+    // state folder; the password of the settings never appears in it. The
+    // menu entry opens that folder.
+    void runRecordInTheStateFolder() {
+        test::TempDir state;
+        test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+        const QString password = QStringLiteral("Senha-Muito-Secreta-7319");
+        Settings settings = loadSettings();
+        settings.password = password.toStdString();
+        w_ = std::make_unique<Tfrm_Quelvora>(settings);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        Tfrm_Quelvora& w = *w_;
+        const std::string path = copyOf(zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btn_Remover_Usuario->click();
+        w.act_Simular->setChecked(true);
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+
+        const QString folder = QString::fromStdString(state.file("quelvora"));
+        const QString file = folder + QStringLiteral("/quelvora-") +
+                             QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".log");
+        QFile record(file);
+        QVERIFY2(record.open(QIODevice::ReadOnly), qPrintable(file));
+        const QString text = QString::fromUtf8(record.readAll());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(text.count(QStringLiteral("=== Quelvora: registro de execução ===\n")), 2);
+        QVERIFY(text.contains(QStringLiteral("operação: remove-user\n")));
+        QVERIFY(text.contains(QStringLiteral("operação: clear\n")));
+        QVERIFY(text.contains(QStringLiteral("banco de dados: ") + qs(path) + QStringLiteral("\n")));
+        QVERIFY(text.contains(QStringLiteral(", 1 linha(s): DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5\n")));
+        QVERIFY(text.contains(QStringLiteral("ensaio (nada gravado): não\n")));
+        QVERIFY(text.contains(QStringLiteral("ensaio (nada gravado): sim\n")));
+        QVERIFY(text.contains(QStringLiteral("\nlog: SCG_LANCAMENTOCONTABILDETALHE ( 2 )\n")));
+        QVERIFY(text.contains(QStringLiteral("\ncomando não enviado (reinício de generator no ensaio): ")));
+        QVERIFY(!text.contains(password));
+        QVERIFY(!text.contains(QStringLiteral("7319")));
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        MenuPicker picker(QStringLiteral("Abrir pasta dos registros"));
+        openContextMenu(w);
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.front(), QUrl::fromLocalFile(folder));
+        w.act_Simular->setChecked(false);
     }
 };
 
