@@ -338,6 +338,11 @@ void Tfrm_Quelvora::createActions() {
     addAction(act_Simular);
     connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
 
+    act_CopiaSeguranca = new QAction(QStringLiteral("Fazer cópia de segurança antes de executar"), this);
+    act_CopiaSeguranca->setCheckable(true);
+    // For this window only: the program never writes the settings file.
+    act_CopiaSeguranca->setChecked(settings_.backupBeforeRun);
+
     act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
 }
@@ -364,6 +369,7 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(act_Interromper);
     menu.addSeparator();
     menu.addAction(act_Simular);
+    menu.addAction(act_CopiaSeguranca);
     menu.addSeparator();
     menu.addAction(act_AbrirRegistros);
     menu.exec(event->globalPos());
@@ -454,6 +460,8 @@ void Tfrm_Quelvora::operate(const char* operation, Body&& body) {
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(act_Simular->isChecked());
+        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() ? std::optional(settings_.backupFolder)
+                                                                   : std::nullopt);
         std::vector<std::pair<std::string, std::string>> parameters;
         if (std::string(operation) == "clear") {
             std::string marked;
@@ -623,11 +631,13 @@ void Tfrm_Quelvora::runStarted(const RunInfo&) {
     pgb_Progresso->hide();
     // The kind of run is fixed once it starts.
     act_Simular->setEnabled(false);
+    act_CopiaSeguranca->setEnabled(false);
 }
 
 void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     pgb_Progresso->hide();
     act_Simular->setEnabled(true);
+    act_CopiaSeguranca->setEnabled(true);
     if (summary.dryRun)
         for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
 }

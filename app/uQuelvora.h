@@ -66,6 +66,7 @@ public:
     QAction* act_Interromper = nullptr;  // during a run; also Esc
     QAction* act_Simular = nullptr;      // checkable, Alt+M: every operation as a dry run
     QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
+    QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 
 namespace quelvora {
@@ -58,6 +59,7 @@ std::string osUserName() {
 bool isFailureEntry(const std::string& entry) {
     if (entry == texts::kSeparator) return false;
     if (entry.starts_with(run_texts::kInterruptedAfter) || entry == run_texts::kInterruptedBeforeAny) return false;
+    if (entry.starts_with(backup_texts::kDone) || entry.starts_with(backup_texts::kDoneByServer)) return false;
     // A count line: the table name, " ( ", the row count, " )".
     const std::size_t open = entry.find(" ( ");
     if (open == std::string::npos || open == 0 || !entry.ends_with(" )")) return true;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <QRegularExpression>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,11 +29,13 @@
 #include "ModalAnswerer.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
+#include "db/Services.h"
 #include "db/Statement.h"
 #include "refdb/ReferenceDatabase.h"
 #include "session/Session.h"
 #include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
+#include "support/TraceRecorder.h"
 
 using namespace quelvora;
 using quelvora::test::ModalAnswerer;
@@ -162,6 +165,22 @@ private slots:
     }
 
     void cleanup() { w_.reset(); }
+
+    // A window whose settings ask for a backup before every run into folder.
+    void openWithBackup(const std::string& folder) {
+        Settings settings = loadSettings();
+        settings.backupBeforeRun = true;
+        settings.backupFolder = folder;
+        w_ = std::make_unique<Tfrm_Quelvora>(settings);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+    void markAll() {
+        for (int i = 0; i < w_->catalog().recordCount(); ++i) {
+            w_->catalog().setRecNo(i);
+            w_->catalog().setCurrentMark("S");
+        }
+    }
 
     // Hidden outside runs; during a removal it counts the statement being
     // sent of those the script sends, at the right of the status message.
@@ -410,6 +429,78 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.urls.front(), QUrl::fromLocalFile(folder));
         w.act_Simular->setChecked(false);
+    }
+
+    // With the setting on (the menu entry checked), a clearing run starts
+    // with a backup in gbak's format; restored through the services API it
+    // gives back every row the run then deleted.
+    void backupBeforeAClearingRun() {
+        const std::string folder = dir_->file("copias");
+        openWithBackup(folder);
+        Tfrm_Quelvora& w = *w_;
+        QVERIFY(w.act_CopiaSeguranca->isChecked());
+        const std::string path = copyOf(zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+        markAll();
+        const auto before = snapshot(path);
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        QCOMPARE(answerer.unexpected, 0);
+        QCOMPARE(status(), kEndOfRun);
+        std::vector<std::filesystem::path> copies;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) copies.push_back(entry.path());
+        QCOMPARE(copies.size(), std::size_t{1});
+        const QString name = qs(copies[0].filename().string());
+        const QString stem = qs(std::filesystem::path(path).stem().string());
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + stem + QStringLiteral("-\\d{8}-\\d{6}\\.fbk$")).match(name).hasMatch(),
+                 qPrintable(name));
+        QCOMPARE(logLines().first(), QStringLiteral("Cópia de segurança gravada em ") + qs(copies[0].string()));
+
+        const auto after = snapshot(path);
+        QVERIFY(after.at("table SCA_SAIDA") == 0 && before.at("table SCA_SAIDA") > 0);
+        const std::string restored = dir_->file("restaurado" + std::to_string(copies_) + ".fdb");
+        db::ServiceManager("service_mgr", "SYSDBA", "x").restore(copies[0].string(), restored);
+        QCOMPARE(snapshot(restored), before);
+    }
+
+    // A backup that cannot be written stops the operation before anything is
+    // sent: an error box, one log entry, the database as it was.
+    void failedBackupSendsNothing() {
+        std::ofstream(dir_->file("arquivo-comum")) << "não é uma pasta";
+        const std::string folder = dir_->file("arquivo-comum/copias");
+        openWithBackup(folder);
+        Tfrm_Quelvora& w = *w_;
+        const std::string path = copyOf(pdvTemplate_);
+        w.rg_BancoItem(1)->click();
+        w.edt_Caminho->setText(qs(path));
+        markAll();
+        const auto before = snapshot(path);
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        answerer.answer(QStringLiteral("OK"));
+        std::vector<std::string> sent;
+        {
+            test::TraceRecorder recorder;
+            w.btnIniciar->click();
+            sent = recorder.statements();
+        }
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QVERIFY(sent.empty());
+        const test::SeenDialog& box = answerer.seen.back();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        const QString start = QStringLiteral("Falha na cópia de segurança do banco de dados em ") + qs(folder) +
+                              QStringLiteral("/") + qs(std::filesystem::path(path).stem().string()) + QStringLiteral("-");
+        QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(QStringLiteral("\nA operação não foi iniciada; nada foi enviado ao banco de dados.")),
+                 qPrintable(box.text));
+        QCOMPARE(log(), box.text);
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY(!w.session().DB_GERAL.connected());
+        QCOMPARE(snapshot(path), before);
     }
 };
 
