@@ -33,7 +33,9 @@ bool askConfirmation(QWidget* parent, const QString& text, bool yesIsDefault) {
 
 bool confirmBox(QWidget* parent, const QString& text) { return askConfirmation(parent, text, true); }
 
-bool confirmBoxDefaultNo(QWidget* parent, const QString& text) { return askConfirmation(parent, text, false); }
+bool confirmBoxDefaultNo(QWidget* parent, const QString& text) {
+    return askConfirmation(parent, text, false);
+}
 
 QString inputBox(QWidget* parent, const QString& caption, const QString& prompt,
                  const QString& defaultAnswer) {

@@ -2,13 +2,13 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -18,11 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
@@ -30,6 +33,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "app/Accessibility.h"
@@ -84,6 +88,41 @@ bool isTextEntry(const QWidget* widget) {
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
     return false;
 }
+
+// The status bar repaints itself whole whenever its message changes (its
+// layout asks for it), once per statement of a run, and with it whatever sits
+// in it. The progress bar paints from a picture of itself, drawn again only
+// when what it shows changes, so that a repaint costs one copy.
+class StatusProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const QString key = QStringLiteral("%1/%2/%3x%4/%5/%6")
+                                .arg(value())
+                                .arg(maximum())
+                                .arg(width())
+                                .arg(height())
+                                .arg(devicePixelRatioF())
+                                .arg(isEnabled());
+        if (key != pictureKey_) {
+            picture_ = QPixmap(size() * devicePixelRatioF());
+            picture_.setDevicePixelRatio(devicePixelRatioF());
+            picture_.fill(palette().color(QPalette::Window));
+            QPainter painter(&picture_);
+            style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+            pictureKey_ = key;
+        }
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    QString pictureKey_;
+};
 
 }  // namespace
 
@@ -278,7 +317,7 @@ void Tfrm_Quelvora::createControls() {
     sbr_Msg->addWidget(sbr_MsgPanel, 1);
     // The run's progress, at the right of the message; shown only while an
     // operation counts its steps.
-    pgb_Progresso = new QProgressBar(sbr_Msg);
+    pgb_Progresso = new StatusProgressBar(sbr_Msg);
     pgb_Progresso->setAccessibleName(QStringLiteral("Progresso do processamento"));
     pgb_Progresso->setFormat(QStringLiteral("%v de %m"));
     pgb_Progresso->setFixedWidth(140);
@@ -350,8 +389,8 @@ void Tfrm_Quelvora::createActions() {
 void Tfrm_Quelvora::AbrirPastaRegistros() {
     const std::string folder = stateFolder();
     if (folder.empty() || !makePrivateFolder(folder)) {
-        showMessage("Não foi possível criar a pasta dos registros" + (folder.empty() ? std::string() : " " + folder) +
-                    ".");
+        showMessage("Não foi possível criar a pasta dos registros" +
+                    (folder.empty() ? std::string() : " " + folder) + ".");
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))))
@@ -638,6 +677,12 @@ void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     pgb_Progresso->hide();
     act_Simular->setEnabled(true);
     act_CopiaSeguranca->setEnabled(true);
+    // Told where a person starting the program from a terminal sees it; the
+    // window's own flows have no place for it.
+    if (!runRecord_.written())
+        std::fprintf(stderr, "Quelvora: não foi possível gravar o registro da execução%s%s\n",
+                     runRecord_.lastPath().empty() ? " (sem pasta de estado)" : " em ",
+                     runRecord_.lastPath().c_str());
     if (summary.dryRun)
         for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
 }
@@ -726,16 +771,24 @@ std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::strin
 void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(text)); }
 
 void Tfrm_Quelvora::progress(int done, int total) {
+    // Shown as the command line shows it: the step that starts, of the total.
+    const int maximum = std::max(total, 1);
+    const int value = std::clamp(done + 1, 0, maximum);
+    // Painting the bar at every step doubles what a run of small statements
+    // spends on the window: its value is set when the run shows it first,
+    // on the last step, and otherwise at most ten times a second, which is
+    // every step of a run slow enough to be watched.
+    const bool first = pgb_Progresso->isHidden();
+    if (!first && value != maximum && progressShown_.isValid() && progressShown_.elapsed() < 100) return;
+    progressShown_.start();
     // QProgressBar repaints itself at once on a new value; with its updates
     // held it only marks itself for painting, and the status panel's repaint
     // in RefreshWindow, which follows before the statement, paints it along.
-    // Shown as the command line shows it: the step that starts, of the total.
-    const int maximum = std::max(total, 1);
     pgb_Progresso->setUpdatesEnabled(false);
     pgb_Progresso->setRange(0, maximum);
-    pgb_Progresso->setValue(std::clamp(done + 1, 0, maximum));
+    pgb_Progresso->setValue(value);
     pgb_Progresso->setUpdatesEnabled(true);
-    if (pgb_Progresso->isHidden()) pgb_Progresso->show();
+    if (first) pgb_Progresso->show();
 }
 
 }  // namespace quelvora

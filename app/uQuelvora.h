@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
@@ -63,8 +64,8 @@ public:
     // Beside the panel, at the right: the progress of a run, hidden outside runs.
     QProgressBar* pgb_Progresso = nullptr;
     // The window's context menu, beside the fixed controls.
-    QAction* act_Interromper = nullptr;  // during a run; also Esc
-    QAction* act_Simular = nullptr;      // checkable, Alt+M: every operation as a dry run
+    QAction* act_Interromper = nullptr;     // during a run; also Esc
+    QAction* act_Simular = nullptr;         // checkable, Alt+M: every operation as a dry run
     QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
     QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
     // The two mark pictures, already transparent.
@@ -167,6 +168,7 @@ private:
     bool closePending_ = false;
     bool syncingCursor_ = false;
     bool askingInterruption_ = false;
+    QElapsedTimer progressShown_;  // since the progress bar's value last changed
 };
 
 }  // namespace quelvora

@@ -18,15 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <string>
 
-#include "session/Settings.h"
 #include "app/uQuelvora.h"
 #include "bench/BenchHost.h"
 #include "bench/Operations.h"
 #include "bench/Process.h"
+#include "session/Settings.h"
 
 namespace quelvora::bench {
 namespace {

@@ -97,8 +97,8 @@ Options parse(const std::vector<std::string>& args) {
                        !args[i + 1].starts_with("-")) {
                 o.backupFolder = args[++i];
             }
-        }
-        else if (arg.starts_with("-") && arg != "-" && !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
+        } else if (arg.starts_with("-") && arg != "-" &&
+                   !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
             throw UsageError("opção desconhecida: " + arg);
         else positional.push_back(args[i]);
     }

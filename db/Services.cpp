@@ -67,7 +67,8 @@ ServiceManager::ServiceManager(const std::string& serviceName, const std::string
     const std::string spb = buildServiceSpb(userName, password);
     ISC_STATUS_ARRAY status{};
     isc_svc_handle h = 0;
-    isc_service_attach(status, 0, serviceName.c_str(), &h, static_cast<unsigned short>(spb.size()), spb.data());
+    isc_service_attach(status, 0, serviceName.c_str(), &h, static_cast<unsigned short>(spb.size()),
+                       spb.data());
     detail::check(status);
     handle_ = h;
 }

@@ -36,9 +36,11 @@ public:
     ServiceManager& operator=(const ServiceManager&) = delete;
 
     // A backup in gbak's format, written where the service runs.
-    void backup(const std::string& databasePath, const std::string& backupPath, const OutputLine& onLine = {});
+    void backup(const std::string& databasePath, const std::string& backupPath,
+                const OutputLine& onLine = {});
     // Restores a backup into a new database file (never over an existing one).
-    void restore(const std::string& backupPath, const std::string& databasePath, const OutputLine& onLine = {});
+    void restore(const std::string& backupPath, const std::string& databasePath,
+                 const OutputLine& onLine = {});
 
 private:
     void run(const std::string& request, const OutputLine& onLine);

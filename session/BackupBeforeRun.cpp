@@ -15,7 +15,8 @@ std::string backupFilePath(const std::string& databasePath, const std::string& f
     const std::string name = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
     std::string where = folder;
     if (where.empty()) where = cut == std::string::npos ? "." : databasePath.substr(0, cut == 0 ? 1 : cut);
-    const char separator = where.find('\\') != std::string::npos && where.find('/') == std::string::npos ? '\\' : '/';
+    const char separator =
+        where.find('\\') != std::string::npos && where.find('/') == std::string::npos ? '\\' : '/';
     if (where.back() != '/' && where.back() != '\\') where += separator;
     std::tm local{};
     localtime_r(&when, &local);
@@ -32,7 +33,8 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
     if (!target.remote) {
         // Two runs in one second must not write over the first one's copy.
         const std::string base = file.substr(0, file.size() - 4);
-        for (int n = 2; std::filesystem::exists(file, ec); ++n) file = base + "-" + std::to_string(n) + ".fbk";
+        for (int n = 2; std::filesystem::exists(file, ec); ++n)
+            file = base + "-" + std::to_string(n) + ".fbk";
     }
     try {
         if (!target.remote) {
@@ -41,7 +43,8 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
                 !std::filesystem::create_directories(parent, ec))
                 throw db::DbError("não foi possível criar a pasta " + parent.string() + ": " + ec.message());
         }
-        db::ServiceManager service(target.serviceName, session.DB_GERAL.userName(), session.DB_GERAL.password());
+        db::ServiceManager service(target.serviceName, session.DB_GERAL.userName(),
+                                   session.DB_GERAL.password());
         service.backup(target.databasePath, file, [&host](const std::string& line) {
             host.setStatusText(backup_texts::kStatus + line);
             host.processMessages();
@@ -51,7 +54,8 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
     } catch (const db::DbError& e) {
         // A copy cut short is no copy: nothing half-written is left behind.
         if (!target.remote) std::filesystem::remove(file, ec);
-        const std::string text = backup_texts::kFailed + file + ":\r\n" + e.what() + "\r\n" + backup_texts::kNothingSent;
+        const std::string text =
+            backup_texts::kFailed + file + ":\r\n" + e.what() + "\r\n" + backup_texts::kNothingSent;
         session.AddLog(text);
         throw BackupFailed(text);
     }

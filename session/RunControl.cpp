@@ -59,7 +59,8 @@ std::string osUserName() {
 bool isFailureEntry(const std::string& entry) {
     if (entry == texts::kSeparator) return false;
     if (entry.starts_with(run_texts::kInterruptedAfter) || entry == run_texts::kInterruptedBeforeAny) return false;
-    if (entry.starts_with(backup_texts::kDone) || entry.starts_with(backup_texts::kDoneByServer)) return false;
+    if (entry.starts_with(backup_texts::kDone) || entry.starts_with(backup_texts::kDoneByServer))
+        return false;
     // A count line: the table name, " ( ", the row count, " )".
     const std::size_t open = entry.find(" ( ");
     if (open == std::string::npos || open == 0 || !entry.ends_with(" )")) return true;

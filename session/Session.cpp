@@ -94,7 +94,8 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
     bool connectedOk = false;
     try {
         // Before anything is sent; a failed backup ends the run here.
-        if (control_.backupBeforeRun() && !control_.dryRun()) makeBackupBeforeRun(*this, *control_.backupBeforeRun());
+        if (control_.backupBeforeRun() && !control_.dryRun())
+            makeBackupBeforeRun(*this, *control_.backupBeforeRun());
         if (beforeConnect) beforeConnect();
         try {
             DB_GERAL.close();

@@ -170,7 +170,8 @@ Settings loadSettings(const std::string& path) {
             } else if (std::find(std::begin(kNo), std::end(kNo), answer) != std::end(kNo)) {
                 s.backupBeforeRun = false;
             } else {
-                problem(number, "valor inválido em backup_before_run: \"" + value + "\" (use sim ou não); linha ignorada");
+                problem(number, "valor inválido em backup_before_run: \"" + value +
+                                    "\" (use sim ou não); linha ignorada");
             }
             continue;
         }

@@ -3,23 +3,24 @@
 // context menu, the dry run, the run record and the backup before a run.
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
 #include <QContextMenuEvent>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStatusBar>
-#include <QTest>
-#include <QTimer>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,8 +96,9 @@ private:
 std::map<std::string, long long> snapshot(const std::string& path) {
     test::Probe probe(path);
     std::map<std::string, long long> values;
-    for (const std::string& table : probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
+    for (const std::string& table :
+         probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"))
         values["table " + table] = probe.count(table);
     for (const std::string& generator : probe.column("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
                                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
@@ -182,9 +184,18 @@ private slots:
         }
     }
 
+    void progressBarDuringARemoval_data() {
+        QTest::addColumn<int>("statementMilliseconds");
+        QTest::newRow("statements slow enough to watch") << 120;
+        QTest::newRow("fast statements") << 0;
+    }
+
     // Hidden outside runs; during a removal it counts the statement being
     // sent of those the script sends, at the right of the status message.
+    // Steps slower than a tenth of a second are each shown; faster ones are
+    // shown at most ten times a second, always the first and the last.
     void progressBarDuringARemoval() {
+        QFETCH(int, statementMilliseconds);
         Tfrm_Quelvora& w = *w_;
         QProgressBar* bar = w.pgb_Progresso;
         QVERIFY(bar != nullptr);
@@ -199,6 +210,7 @@ private slots:
             seen << (bar->isVisible() ? QStringLiteral("%1/%2").arg(bar->value()).arg(bar->maximum())
                                       : QStringLiteral("hidden"));
             rightOfMessage = rightOfMessage && bar->geometry().left() >= w.sbr_MsgPanel->geometry().right();
+            if (statementMilliseconds > 0) QThread::msleep(static_cast<unsigned long>(statementMilliseconds));
         });
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
@@ -206,10 +218,21 @@ private slots:
         w.btn_Remover_Usuario->click();
         db::setTraceHook({});
         QCOMPARE(answerer.unexpected, 0);
-        QCOMPARE(seen, (QStringList{"1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7"}));
         QVERIFY(rightOfMessage);
         QVERIFY(!bar->isVisible());
         QCOMPARE(status(), kEndOfRun);
+        QCOMPARE(seen.size(), 7);
+        if (statementMilliseconds > 0) {
+            QCOMPARE(seen, (QStringList{"1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7"}));
+            return;
+        }
+        QCOMPARE(seen.first(), QStringLiteral("1/7"));
+        QCOMPARE(seen.last(), QStringLiteral("7/7"));
+        for (qsizetype i = 1; i < seen.size(); ++i) {
+            const int shown = seen[i].section(QLatin1Char('/'), 0, 0).toInt();
+            QVERIFY2(shown >= seen[i - 1].section(QLatin1Char('/'), 0, 0).toInt() && shown <= i + 1,
+                     qPrintable(seen.join(QLatin1Char(' '))));
+        }
     }
 
     void interruption_data() {
@@ -285,7 +308,8 @@ private slots:
         QCOMPARE(executed.size(), executedWhenAsked + 1);
         QCOMPARE(qs(executed.back()), shownWhenAsked);
         QCOMPARE(lastEvent, std::string("COMMIT"));
-        QCOMPARE(log(), QStringLiteral("Processamento interrompido pelo usuário após o comando:\n") + shownWhenAsked);
+        QCOMPARE(log(), QStringLiteral("Processamento interrompido pelo usuário após o comando:\n") +
+                            shownWhenAsked);
         QCOMPARE(test::Probe(path).scalar("SELECT COUNT(*) FROM SCA_EMPRESA WHERE EMP_CODIGO = 2"), 1LL);
     }
 
@@ -310,8 +334,8 @@ private slots:
         QTest::addColumn<QStringList>("answers");  // button captions; "OK=text" types first
         QTest::newRow("ZORVAN clearing, every entry") << false << "btnIniciar" << QStringList{"&Sim"};
         QTest::newRow("PDV clearing, every entry") << true << "btnIniciar" << QStringList{"&Sim"};
-        QTest::newRow("establishment 2") << false << "btn_Remover_Estabelecimento_Zorvan"
-                                         << QStringList{"OK=2", "&Sim"};
+        QTest::newRow("establishment 2")
+            << false << "btn_Remover_Estabelecimento_Zorvan" << QStringList{"OK=2", "&Sim"};
         QTest::newRow("location '99'") << false << "btn_Remover_Local_99" << QStringList{"&Sim", "OK"};
         QTest::newRow("user 5") << false << "btn_Remover_Usuario" << QStringList{"OK=5", "&Sim"};
     }
@@ -336,18 +360,25 @@ private slots:
 
         QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
         QVERIFY(w.act_Simular->isChecked());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados [Simulação]"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados [Simulação]"));
 
         ModalAnswerer answerer;
         for (const QString& a : answers) {
             const qsizetype eq = a.indexOf(QLatin1Char('='));
-            if (eq < 0) answerer.answer(a);
-            else answerer.answer(a.left(eq), a.mid(eq + 1));
+            if (eq < 0)
+                answerer.answer(a);
+            else
+                answerer.answer(a.left(eq), a.mid(eq + 1));
         }
-        if (button == "btnIniciar") w.btnIniciar->click();
-        else if (button == "btn_Remover_Estabelecimento_Zorvan") w.btn_Remover_Estabelecimento_Zorvan->click();
-        else if (button == "btn_Remover_Local_99") w.btn_Remover_Local_99->click();
-        else w.btn_Remover_Usuario->click();
+        if (button == "btnIniciar")
+            w.btnIniciar->click();
+        else if (button == "btn_Remover_Estabelecimento_Zorvan")
+            w.btn_Remover_Estabelecimento_Zorvan->click();
+        else if (button == "btn_Remover_Local_99")
+            w.btn_Remover_Local_99->click();
+        else
+            w.btn_Remover_Usuario->click();
         QCOMPARE(answerer.unexpected, 0);
         QVERIFY(answerer.scriptDone());
         QCOMPARE(status(), kEndOfRun);
@@ -404,11 +435,13 @@ private slots:
 
         const QString folder = QString::fromStdString(state.file("quelvora"));
         const QString file = folder + QStringLiteral("/quelvora-") +
-                             QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".log");
+                             QDate::currentDate().toString(QStringLiteral("yyyy-MM")) +
+                             QStringLiteral(".log");
         QFile record(file);
         QVERIFY2(record.open(QIODevice::ReadOnly), qPrintable(file));
         const QString text = QString::fromUtf8(record.readAll());
-        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
         QCOMPARE(text.count(QStringLiteral("=== Quelvora: registro de execução ===\n")), 2);
         QVERIFY(text.contains(QStringLiteral("operação: remove-user\n")));
         QVERIFY(text.contains(QStringLiteral("operação: clear\n")));
@@ -454,9 +487,12 @@ private slots:
         QCOMPARE(copies.size(), std::size_t{1});
         const QString name = qs(copies[0].filename().string());
         const QString stem = qs(std::filesystem::path(path).stem().string());
-        QVERIFY2(QRegularExpression(QStringLiteral("^") + stem + QStringLiteral("-\\d{8}-\\d{6}\\.fbk$")).match(name).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + stem + QStringLiteral("-\\d{8}-\\d{6}\\.fbk$"))
+                     .match(name)
+                     .hasMatch(),
                  qPrintable(name));
-        QCOMPARE(logLines().first(), QStringLiteral("Cópia de segurança gravada em ") + qs(copies[0].string()));
+        QCOMPARE(logLines().first(),
+                 QStringLiteral("Cópia de segurança gravada em ") + qs(copies[0].string()));
 
         const auto after = snapshot(path);
         QVERIFY(after.at("table SCA_SAIDA") == 0 && before.at("table SCA_SAIDA") > 0);
@@ -492,10 +528,12 @@ private slots:
         QVERIFY(sent.empty());
         const test::SeenDialog& box = answerer.seen.back();
         QCOMPARE(box.icon, QMessageBox::Critical);
-        const QString start = QStringLiteral("Falha na cópia de segurança do banco de dados em ") + qs(folder) +
-                              QStringLiteral("/") + qs(std::filesystem::path(path).stem().string()) + QStringLiteral("-");
+        const QString start = QStringLiteral("Falha na cópia de segurança do banco de dados em ") +
+                              qs(folder) + QStringLiteral("/") +
+                              qs(std::filesystem::path(path).stem().string()) + QStringLiteral("-");
         QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(QStringLiteral("\nA operação não foi iniciada; nada foi enviado ao banco de dados.")),
+        QVERIFY2(box.text.endsWith(
+                     QStringLiteral("\nA operação não foi iniciada; nada foi enviado ao banco de dados.")),
                  qPrintable(box.text));
         QCOMPARE(log(), box.text);
         QCOMPARE(status(), kEndOfRun);

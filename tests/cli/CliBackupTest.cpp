@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 std::vector<std::string> rowCounts(const std::string& path) {
     Probe probe(path);
     std::vector<std::string> lines;
-    for (const std::string& table :
-         probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                      "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
+    for (const std::string& table : probe.column(
+             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+             "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
         lines.push_back(table + " " + std::to_string(probe.count(table)));
     return lines;
 }
@@ -46,8 +46,8 @@ protected:
 TEST_F(CliBackupTest, CopyBeforeTheRunRestoresWhatItDeleted) {
     const std::vector<std::string> before = rowCounts(database);
     const std::string folder = dir.file("copias");
-    const CliResult r =
-        cli({"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes", "--backup", folder});
+    const CliResult r = cli(
+        {"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes", "--backup", folder});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find("Cópia de segurança: "), std::string::npos) << r.err;  // the service's progress
     std::vector<fs::path> copies;
@@ -67,10 +67,12 @@ TEST_F(CliBackupTest, CopyThatCannotBeWrittenSendsNothing) {
     const CliResult r = cli({"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes",
                              "--backup=" + dir.file("arquivo/copias")});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
-    EXPECT_EQ(r.out.rfind("Falha na cópia de segurança do banco de dados em " + dir.file("arquivo/copias/PDV-"), 0),
-              0u)
+    EXPECT_EQ(
+        r.out.rfind("Falha na cópia de segurança do banco de dados em " + dir.file("arquivo/copias/PDV-"), 0),
+        0u)
         << r.out;
-    EXPECT_NE(r.err.find("A operação não foi iniciada; nada foi enviado ao banco de dados."), std::string::npos);
+    EXPECT_NE(r.err.find("A operação não foi iniciada; nada foi enviado ao banco de dados."),
+              std::string::npos);
     EXPECT_EQ(rowCounts(database), before);
 }
 

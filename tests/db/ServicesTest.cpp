@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"colon_in_file_name", "/srv/a:b.fdb", "service_mgr", "/srv/a:b.fdb", false},
         TargetCase{"drive_letter", "C:\\VEXA\\ZORVAN.FDB", "service_mgr", "C:\\VEXA\\ZORVAN.FDB", false},
         TargetCase{"host", "servidor:/srv/zorvan.fdb", "servidor:service_mgr", "/srv/zorvan.fdb", true},
-        TargetCase{"host_and_port", "127.0.0.1/3051:/srv/z.fdb", "127.0.0.1/3051:service_mgr", "/srv/z.fdb", true},
+        TargetCase{"host_and_port", "127.0.0.1/3051:/srv/z.fdb", "127.0.0.1/3051:service_mgr", "/srv/z.fdb",
+                   true},
         TargetCase{"host_windows_path", "srv:C:\\BD\\Z.FDB", "srv:service_mgr", "C:\\BD\\Z.FDB", true},
         TargetCase{"url", "inet://srv:3051//srv/z.fdb", "inet://srv:3051/service_mgr", "/srv/z.fdb", true}),
     [](const auto& info) { return std::string(info.param.name); });

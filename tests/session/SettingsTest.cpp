@@ -264,7 +264,9 @@ TEST(Settings, BackupBeforeRunAndItsFolder) {
         {"backup_before_run = sim\nbackup_before_run = talvez\n",
          true,
          {{2, "valor inválido em backup_before_run: \"talvez\" (use sim ou não); linha ignorada"}}},
-        {"backup_before_run =\n", false, {{1, "valor inválido em backup_before_run: \"\" (use sim ou não); linha ignorada"}}},
+        {"backup_before_run =\n",
+         false,
+         {{1, "valor inválido em backup_before_run: \"\" (use sim ou não); linha ignorada"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
