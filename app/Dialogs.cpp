@@ -14,17 +14,27 @@ QString toDisplayText(const QString& text) {
     return result;
 }
 
-bool confirmBox(QWidget* parent, const QString& text) {
+namespace {
+
+bool askConfirmation(QWidget* parent, const QString& text, bool yesIsDefault) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirma"), toDisplayText(text),
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(yesIsDefault ? yes : no);
     // Escape and the title-bar close answer No.
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+bool confirmBox(QWidget* parent, const QString& text) { return askConfirmation(parent, text, true); }
+
+bool confirmBoxDefaultNo(QWidget* parent, const QString& text) {
+    return askConfirmation(parent, text, false);
 }
 
 QString inputBox(QWidget* parent, const QString& caption, const QString& prompt,

@@ -16,6 +16,9 @@ QString toDisplayText(const QString& text);
 // Confirmation box "Confirma": question icon, "&Sim" (default) and "&Não".
 // True on "&Sim".
 bool confirmBox(QWidget* parent, const QString& text);
+// The same box with "&Não" as the default button, for a question whose
+// careless Enter must change nothing.
+bool confirmBoxDefaultNo(QWidget* parent, const QString& text);
 
 // Input box with one edit line, "OK" and "Cancelar"; returns the typed text, or
 // the default answer when cancelled.

@@ -1,11 +1,14 @@
 #include "app/uQuelvora.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -14,16 +17,23 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "app/Accessibility.h"
@@ -35,6 +45,7 @@
 #include "catalog/SelectionFile.h"
 #include "clearing/ClearingRun.h"
 #include "removals/Removals.h"
+#include "session/DryRunReport.h"
 
 namespace quelvora {
 
@@ -43,6 +54,9 @@ namespace {
 const QSize kClientDesign(784, 562);
 // The status panel's accessible description; its name is the message.
 const char* const kStatusCaption = "Mensagem de status";
+const char* const kWindowCaption = "Vexamira Softwares - Limpeza do Banco de Dados";
+const char* const kDryRunCaption = " [Simulação]";
+const char* const kInterruptionQuestion = "Interromper o processamento após o comando atual?";
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -75,6 +89,41 @@ bool isTextEntry(const QWidget* widget) {
     return false;
 }
 
+// The status bar repaints itself whole whenever its message changes (its
+// layout asks for it), once per statement of a run, and with it whatever sits
+// in it. The progress bar paints from a picture of itself, drawn again only
+// when what it shows changes, so that a repaint costs one copy.
+class StatusProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionProgressBar option;
+        initStyleOption(&option);
+        const QString key = QStringLiteral("%1/%2/%3x%4/%5/%6")
+                                .arg(value())
+                                .arg(maximum())
+                                .arg(width())
+                                .arg(height())
+                                .arg(devicePixelRatioF())
+                                .arg(isEnabled());
+        if (key != pictureKey_) {
+            picture_ = QPixmap(size() * devicePixelRatioF());
+            picture_.setDevicePixelRatio(devicePixelRatioF());
+            picture_.fill(palette().color(QPalette::Window));
+            QPainter painter(&picture_);
+            style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+            pictureKey_ = key;
+        }
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    QString pictureKey_;
+};
+
 }  // namespace
 
 Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
@@ -83,7 +132,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
 
-    setWindowTitle(QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
+    setWindowTitle(qs(kWindowCaption));
     // Tahoma where it is installed; otherwise faces of similar width, so the
     // captions fit the design's button sizes.
     QFont font;
@@ -97,6 +146,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     setAutoFillBackground(true);
 
     createControls();
+    createActions();
 
     // The outer minimum of 800 x 600 is the design client area plus a
     // standard frame; Qt's minimum applies to the client area.
@@ -107,6 +157,8 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
     }
 
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
+    session_.control().addObserver(&runRecord_);
+    session_.control().addObserver(this);
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
     qApp->installEventFilter(this);
@@ -263,6 +315,16 @@ void Tfrm_Quelvora::createControls() {
     sbr_MsgPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sbr_MsgPanel->setMinimumWidth(0);
     sbr_Msg->addWidget(sbr_MsgPanel, 1);
+    // The run's progress, at the right of the message; shown only while an
+    // operation counts its steps.
+    pgb_Progresso = new StatusProgressBar(sbr_Msg);
+    pgb_Progresso->setAccessibleName(QStringLiteral("Progresso do processamento"));
+    pgb_Progresso->setFormat(QStringLiteral("%v de %m"));
+    pgb_Progresso->setFixedWidth(140);
+    pgb_Progresso->setMaximumHeight(15);
+    pgb_Progresso->setRange(0, 0);
+    sbr_Msg->addPermanentWidget(pgb_Progresso);
+    pgb_Progresso->hide();
     place(sbr_Msg, {0, 543, 784, 19}, L | R | B, kClientDesign);
 
     // Keys for the buttons, which never take the focus. No mnemonic '&' in
@@ -300,6 +362,57 @@ void Tfrm_Quelvora::createControls() {
     connect(btn_SalvarSelecao, &QPushButton::clicked, this, [this] { btn_SalvarSelecaoClick(); });
     connect(cb_Produtos, &QCheckBox::clicked, this, [this] { cb_ProdutosClick(); });
     connect(cb_Tabelas, &QCheckBox::clicked, this, [this] { cb_TabelasClick(); });
+}
+
+void Tfrm_Quelvora::createActions() {
+    // The key is shown in the menu only: Esc is taken by the window's key
+    // handler, and only while a run goes on.
+    act_Interromper = new QAction(QStringLiteral("Interromper o processamento\tEsc"), this);
+    connect(act_Interromper, &QAction::triggered, this, [this] { AskInterruption(); });
+
+    act_Simular = new QAction(QStringLiteral("Simular (nada será gravado)"), this);
+    act_Simular->setCheckable(true);
+    act_Simular->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    // Added to the window so that its key works with the menu closed.
+    addAction(act_Simular);
+    connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
+
+    act_CopiaSeguranca = new QAction(QStringLiteral("Fazer cópia de segurança antes de executar"), this);
+    act_CopiaSeguranca->setCheckable(true);
+    // For this window only: the program never writes the settings file.
+    act_CopiaSeguranca->setChecked(settings_.backupBeforeRun);
+
+    act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
+    connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
+}
+
+void Tfrm_Quelvora::AbrirPastaRegistros() {
+    const std::string folder = stateFolder();
+    if (folder.empty() || !makePrivateFolder(folder)) {
+        showMessage("Não foi possível criar a pasta dos registros" +
+                    (folder.empty() ? std::string() : " " + folder) + ".");
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))))
+        showMessage("Não foi possível abrir a pasta dos registros: " + folder);
+}
+
+void Tfrm_Quelvora::showDryRun(bool on) {
+    setWindowTitle(on ? qs(kWindowCaption) + qs(kDryRunCaption) : qs(kWindowCaption));
+}
+
+void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
+    const bool running = session_.running();
+    act_Interromper->setEnabled(running && !session_.control().interruptionRequested());
+    QMenu menu(this);
+    menu.addAction(act_Interromper);
+    menu.addSeparator();
+    menu.addAction(act_Simular);
+    menu.addAction(act_CopiaSeguranca);
+    menu.addSeparator();
+    menu.addAction(act_AbrirRegistros);
+    menu.exec(event->globalPos());
+    event->accept();
 }
 
 void Tfrm_Quelvora::place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign) {
@@ -381,6 +494,30 @@ void Tfrm_Quelvora::handle(Body&& body) {
     }
 }
 
+template <typename Body>
+void Tfrm_Quelvora::operate(const char* operation, Body&& body) {
+    handle([&] {
+        RunControl& control = session_.control();
+        control.setDryRun(act_Simular->isChecked());
+        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() ? std::optional(settings_.backupFolder)
+                                                                   : std::nullopt);
+        std::vector<std::pair<std::string, std::string>> parameters;
+        if (std::string(operation) == "clear") {
+            std::string marked;
+            for (const CatalogRecord& record : CDS_TABELAS.records())
+                if (record.EXCLUIR == "S") marked += (marked.empty() ? "" : ",") + record.TABELA_NOME;
+            parameters.emplace_back("tabelas marcadas", marked);
+        }
+        control.describe(operation, std::move(parameters));
+        try {
+            body();
+        } catch (const RunInterrupted&) {
+            // Stopped at the user's request: the closing steps have run and the
+            // run control has logged after which statement; no error box.
+        }
+    });
+}
+
 void Tfrm_Quelvora::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
@@ -435,7 +572,21 @@ void Tfrm_Quelvora::dbg_TabelasDblClick() {
     handle([this] { ToggleCurrentMark(CDS_TABELAS); });
 }
 
+void Tfrm_Quelvora::AskInterruption() {
+    // Asked from inside the run (its window messages are handled before each
+    // statement): the run waits for the answer.
+    if (!session_.running() || askingInterruption_ || session_.control().interruptionRequested()) return;
+    askingInterruption_ = true;
+    const bool stop = confirmBoxDefaultNo(this, qs(kInterruptionQuestion));
+    askingInterruption_ = false;
+    if (stop) session_.control().requestInterruption();
+}
+
 void Tfrm_Quelvora::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (session_.running()) AskInterruption();
+        return;
+    }
     if (event->key() != Qt::Key_Space) return;
     // A blank typed into a text entry (the path box) is only text: it must
     // not also change which tables get emptied.
@@ -464,18 +615,18 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrm_Quelvora::btnIniciarClick() {
-    handle([this] {
+    operate("clear", [this] {
         if (!confirm(kClearingConfirm)) return;
         ClearSelectedTables(session_, CDS_TABELAS);
     });
 }
 
 void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
-    handle([this] { RemoveEstablishment(session_); });
+    operate("remove-establishment", [this] { RemoveEstablishment(session_); });
 }
 
 void Tfrm_Quelvora::btn_Remover_Local_99Click() {
-    handle([this] {
+    operate("remove-local99", [this] {
         if (!confirm(removal_texts::kLocal99Confirm)) return;
         RemoveLocal99(session_);
     });
@@ -483,7 +634,7 @@ void Tfrm_Quelvora::btn_Remover_Local_99Click() {
 
 void Tfrm_Quelvora::btn_Remover_UsuarioClick() {
     // Input box, conversion, confirmation, then the removal.
-    handle([this] { AskAndRemoveUser(session_); });
+    operate("remove-user", [this] { AskAndRemoveUser(session_); });
 }
 
 void Tfrm_Quelvora::btnFecharClick() {
@@ -510,6 +661,30 @@ void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// What the window hears of each run
+
+void Tfrm_Quelvora::runStarted(const RunInfo&) {
+    pgb_Progresso->hide();
+    // The kind of run is fixed once it starts.
+    act_Simular->setEnabled(false);
+    act_CopiaSeguranca->setEnabled(false);
+}
+
+void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
+    pgb_Progresso->hide();
+    act_Simular->setEnabled(true);
+    act_CopiaSeguranca->setEnabled(true);
+    // Told where a person starting the program from a terminal sees it; the
+    // window's own flows have no place for it.
+    if (!runRecord_.written())
+        std::fprintf(stderr, "Quelvora: não foi possível gravar o registro da execução%s%s\n",
+                     runRecord_.lastPath().empty() ? " (sem pasta de estado)" : " em ",
+                     runRecord_.lastPath().c_str());
+    if (summary.dryRun)
+        for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,5 +769,26 @@ std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::strin
 }
 
 void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(text)); }
+
+void Tfrm_Quelvora::progress(int done, int total) {
+    // Shown as the command line shows it: the step that starts, of the total.
+    const int maximum = std::max(total, 1);
+    const int value = std::clamp(done + 1, 0, maximum);
+    // Painting the bar at every step doubles what a run of small statements
+    // spends on the window: its value is set when the run shows it first,
+    // on the last step, and otherwise at most ten times a second, which is
+    // every step of a run slow enough to be watched.
+    const bool first = pgb_Progresso->isHidden();
+    if (!first && value != maximum && progressShown_.isValid() && progressShown_.elapsed() < 100) return;
+    progressShown_.start();
+    // QProgressBar repaints itself at once on a new value; with its updates
+    // held it only marks itself for painting, and the status panel's repaint
+    // in RefreshWindow, which follows before the statement, paints it along.
+    pgb_Progresso->setUpdatesEnabled(false);
+    pgb_Progresso->setRange(0, maximum);
+    pgb_Progresso->setValue(value);
+    pgb_Progresso->setUpdatesEnabled(true);
+    if (first) pgb_Progresso->show();
+}
 
 }  // namespace quelvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
@@ -9,8 +10,10 @@
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/StateFolder.h"
 #include "catalog/CatalogTable.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QFrame;
@@ -19,6 +22,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
@@ -31,7 +35,7 @@ class CatalogModel;
 // The main window: its controls, the catalog and the database session. It
 // starts the operations and shows what they report; the work itself lives in
 // the session, the catalog and the operations.
-class Tfrm_Quelvora : public QWidget, public OperationHost {
+class Tfrm_Quelvora : public QWidget, public OperationHost, public RunObserver {
     Q_OBJECT
 public:
     explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr);
@@ -57,6 +61,13 @@ public:
     QStatusBar* sbr_Msg = nullptr;
     // The status bar's only panel, panel 0.
     QLabel* sbr_MsgPanel = nullptr;
+    // Beside the panel, at the right: the progress of a run, hidden outside runs.
+    QProgressBar* pgb_Progresso = nullptr;
+    // The window's context menu, beside the fixed controls.
+    QAction* act_Interromper = nullptr;     // during a run; also Esc
+    QAction* act_Simular = nullptr;         // checkable, Alt+M: every operation as a dry run
+    QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
+    QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
@@ -83,6 +94,11 @@ public:
     void cb_ProdutosClick();
     void cb_TabelasClick();
     void dbg_TabelasDblClick();
+    // Opens the folder of the run records in the desktop's file manager.
+    void AbrirPastaRegistros();
+    // Esc during a run, or the context menu: asks whether to stop after the
+    // statement in progress.
+    void AskInterruption();
 
     void RefreshWindow();
 
@@ -100,12 +116,19 @@ public:
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultAnswer) override;
     void showMessage(const std::string& text) override;
+    void progress(int done, int total) override;
+
+    // RunObserver: the progress bar goes with the run; a dry run's totals
+    // follow its log entries.
+    void runStarted(const RunInfo& info) override;
+    void runFinished(const RunSummary& summary) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
@@ -125,9 +148,17 @@ private:
     // a close asked for during an operation is carried out once it is over.
     template <typename Body>
     void handle(Body&& body);
+    // handle() for a handler that starts an operation: a run the user
+    // stopped ends quietly, its one log entry written by the run control.
+    template <typename Body>
+    void operate(const char* operation, Body&& body);
+    void showDryRun(bool on);
+    void createActions();
 
     Settings settings_;
     Session session_;
+    // Every run's record, in the month's file of the state folder.
+    MonthlyRunRecord runRecord_;
     CatalogTable CDS_TABELAS;
     CatalogModel* DS_TABELAS = nullptr;
     QButtonGroup* rg_BancoItems = nullptr;
@@ -136,6 +167,8 @@ private:
     bool busy_ = false;
     bool closePending_ = false;
     bool syncingCursor_ = false;
+    bool askingInterruption_ = false;
+    QElapsedTimer progressShown_;  // since the progress bar's value last changed
 };
 
 }  // namespace quelvora

@@ -16,15 +16,17 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <string>
 
-#include "session/Settings.h"
 #include "app/uQuelvora.h"
 #include "bench/BenchHost.h"
 #include "bench/Operations.h"
 #include "bench/Process.h"
+#include "session/Settings.h"
 
 namespace quelvora::bench {
 namespace {
@@ -90,6 +92,9 @@ int startup(QApplication& application) {
 int repaint(const std::string& name, const std::string& path, bool wholeWindow) {
     const OperationInfo* info = findOperation(name);
     if (!info) throw std::runtime_error("unknown operation: " + name);
+    // The run record of every run goes beside the benchmark's data, not into
+    // the user's state folder; its writing is part of what is measured.
+    ::setenv("XDG_STATE_HOME", (std::filesystem::path(path).parent_path() / "state").c_str(), 1);
     TimedWindow window(Settings{});
     window.wholeWindow = wholeWindow;
     FirstPaint probe;

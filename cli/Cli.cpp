@@ -14,6 +14,8 @@
 #include "db/DbError.h"
 #include "platform/Paths.h"
 #include "removals/Removals.h"
+#include "session/BackupBeforeRun.h"
+#include "session/DryRunReport.h"
 #include "session/RunControl.h"
 #include "session/RunRecord.h"
 #include "session/Session.h"
@@ -40,6 +42,8 @@ struct Options {
     std::optional<std::string> database;
     std::optional<std::string> settings;
     std::optional<std::string> logPath;
+    bool backup = false;
+    std::optional<std::string> backupFolder;
     bool yes = false;
     bool dryRun = false;
     bool quiet = false;
@@ -82,7 +86,20 @@ Options parse(const std::vector<std::string>& args) {
         else if (arg == "--database") o.database = value();
         else if (arg == "--settings") o.settings = value();
         else if (arg == "--log") o.logPath = value();
-        else if (arg.starts_with("-") && arg != "-" && !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
+        else if (arg == "--backup") {
+            // The folder is optional: taken from "--backup=DIR", or from the
+            // next argument when it reads as a path (a code or a command never
+            // holds a '/').
+            o.backup = true;
+            if (inlineValue) {
+                if (inlineValue->empty()) throw UsageError("--backup= precisa de uma pasta");
+                o.backupFolder = *inlineValue;
+            } else if (i + 1 < args.size() && args[i + 1].find('/') != std::string::npos &&
+                       !args[i + 1].starts_with("-")) {
+                o.backupFolder = args[++i];
+            }
+        } else if (arg.starts_with("-") && arg != "-" &&
+                   !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
             throw UsageError("opção desconhecida: " + arg);
         else positional.push_back(args[i]);
     }
@@ -111,7 +128,7 @@ Options parse(const std::vector<std::string>& args) {
         if (o.marks) throw UsageError("--marks vale só para clear e list");
         o.kind = DatabaseKind::Zorvan;
     }
-    if (o.command == Command::List && (o.yes || o.dryRun || o.logPath || o.database))
+    if (o.command == Command::List && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
         throw UsageError("list aceita só --kind, --marks e --settings");
     return o;
 }
@@ -172,22 +189,13 @@ std::string markList(const CatalogTable& catalog) {
 class DryRunReport : public RunObserver {
 public:
     explicit DryRunReport(std::ostream& out) : out_(out) {}
-    void runStarted(const RunInfo&) override {
-        out_ << "Ensaio: os comandos vão numa única transação, desfeita ao final; nada é gravado.\n" << std::flush;
-    }
+    void runStarted(const RunInfo&) override { out_ << dryRunHeading() << "\n" << std::flush; }
     void statementDone(const StatementRecord& record) override {
-        if (record.query || record.failed) return;
-        if (record.skipped)
-            out_ << "Ensaio: não enviado (reinício de generator): " << oneLine(record.sql) << "\n";
-        else if (record.rowsAffected >= 0)
-            out_ << "Ensaio: " << record.rowsAffected << " linha(s): " << oneLine(record.sql) << "\n";
-        out_ << std::flush;
+        if (const auto line = dryRunStatementLine(record)) out_ << *line << "\n" << std::flush;
     }
     void runFinished(const RunSummary& summary) override {
-        out_ << "Ensaio: linhas por tabela:\n";
-        for (const auto& [table, rows] : summary.rowsPerTable) out_ << "  " << table << ": " << rows << "\n";
-        out_ << "Ensaio: total de linhas afetadas: " << summary.rowsAffected << "\n";
-        out_ << "Ensaio: transação desfeita; nada foi gravado.\n" << std::flush;
+        for (const std::string& line : dryRunTotalsLines(summary)) out_ << line << "\n";
+        out_ << std::flush;
     }
 
 private:
@@ -231,6 +239,12 @@ Opções:
                       final; reinícios de generator só listados; mostra as linhas
                       afetadas por comando e por tabela
   --log ARQUIVO       acrescenta ao arquivo o registro da execução (nunca o apaga)
+  --backup [PASTA]    antes do primeiro comando, uma cópia de segurança (formato do
+                      gbak) em PASTA/<nome>-<aaaammdd-hhmmss>.fbk; sem PASTA, a
+                      backup_folder das configurações ou a pasta do banco. Com
+                      servidor:caminho o servidor grava a cópia do lado dele. Se a
+                      cópia falhar, nada é enviado. PASTA segue a opção quando tem
+                      uma '/' (ou use --backup=PASTA). Ignorada com --dry-run.
   --quiet             sem progresso no stderr
   --help              este texto
 
@@ -242,7 +256,8 @@ Status de saída:
   0    a execução não registrou nenhuma falha
   1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
        foi encerrada por um erro da operação (p.ex. estabelecimento inexistente)
-  2    erro de uso, confirmação recusada ou ausente, falha de conexão
+  2    erro de uso, confirmação recusada ou ausente, falha de conexão ou da
+       cópia de segurança
   130  interrompida pelo usuário
 )";
 }
@@ -298,6 +313,10 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
     Session session(host, settings);
     RunControl& control = session.control();
     control.setDryRun(options.dryRun);
+    // --backup, or the settings' backup_before_run; the folder from the
+    // option, else from the settings, else beside the database.
+    if (options.backup || settings.backupBeforeRun)
+        control.setBackupBeforeRun(options.backupFolder.value_or(settings.backupFolder));
     std::vector<std::pair<std::string, std::string>> parameters;
     if (code) parameters.emplace_back("CODE", std::to_string(*code));
     if (options.command == Command::Clear) {
@@ -350,6 +369,10 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
             case Command::List:
                 break;
         }
+    } catch (const BackupFailed& e) {
+        // Logged on stdout as well; nothing was sent.
+        err << errorBoxText(e.what()) << "\n" << std::flush;
+        return kExitRefused;
     } catch (const RunInterrupted&) {
         err << "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n" << std::flush;
         return kExitInterrupted;

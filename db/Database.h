@@ -48,6 +48,8 @@ public:
     void setPassword(const std::string& v) { password_ = v; }
     void setLcCtype(const std::string& v) { lcCtype_ = v; }
     const std::string& userName() const { return userName_; }
+    // For the service manager's attachment, which asks the same credentials.
+    const std::string& password() const { return password_; }
     const std::string& lcCtype() const { return lcCtype_; }
 
     // The transaction that statements use by default (TR_GERAL). When the

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/System.h"
+#include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 
 namespace quelvora {
@@ -48,6 +49,8 @@ std::string localTimeNow() {
 bool isFailureEntry(const std::string& entry) {
     if (entry == texts::kSeparator) return false;
     if (entry.starts_with(run_texts::kInterruptedAfter) || entry == run_texts::kInterruptedBeforeAny) return false;
+    if (entry.starts_with(backup_texts::kDone) || entry.starts_with(backup_texts::kDoneByServer))
+        return false;
     // A count line: the table name, " ( ", the row count, " )".
     const std::size_t open = entry.find(" ( ");
     if (open == std::string::npos || open == 0 || !entry.ends_with(" )")) return true;

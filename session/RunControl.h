@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -90,6 +91,12 @@ public:
     void setDryRun(bool dryRun) { dryRun_ = dryRun; }
     bool dryRun() const { return dryRun_; }
 
+    // Backup before a run: when set, every run that is not a dry run starts
+    // with a backup of its database into the folder (empty: the database's
+    // own folder), and does not start when it fails.
+    void setBackupBeforeRun(std::optional<std::string> folder) { backupFolder_ = std::move(folder); }
+    const std::optional<std::string>& backupBeforeRun() const { return backupFolder_; }
+
     // What the next run is, for its record (the operation and its
     // parameters; the kind, path, user and time are taken at the start).
     void describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters = {});
@@ -124,6 +131,7 @@ private:
     Session& session_;
     std::atomic<bool> interruptionRequested_{false};
     bool dryRun_ = false;
+    std::optional<std::string> backupFolder_;
     bool frameWasOpened_ = false;
     bool inFrame_ = false;
     std::string operation_;

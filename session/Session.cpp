@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "session/BackupBeforeRun.h"
+
 namespace quelvora {
 
 namespace {
@@ -91,6 +93,9 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
     std::exception_ptr bodyError;
     bool connectedOk = false;
     try {
+        // Before anything is sent; a failed backup ends the run here.
+        if (control_.backupBeforeRun() && !control_.dryRun())
+            makeBackupBeforeRun(*this, *control_.backupBeforeRun());
         if (beforeConnect) beforeConnect();
         try {
             DB_GERAL.close();

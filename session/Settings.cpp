@@ -62,8 +62,19 @@ constexpr std::string_view kOtherFirebirdCharsets[] = {
 
 constexpr const char* kUsableCharsetList = "UTF8, UNICODE_FSS, WIN1252 ou ISO8859_1";
 
-constexpr const char* kKeys[] = {"user_name",   "password", "lc_ctype",
-                                 "zorvan_path", "pdv_path", "selection_path"};
+constexpr const char* kKeys[] = {"user_name", "password",       "lc_ctype",          "zorvan_path",
+                                 "pdv_path",  "selection_path", "backup_before_run", "backup_folder"};
+
+// The spellings of a yes/no setting, compared without regard to case.
+constexpr std::string_view kYes[] = {"sim", "s", "yes", "y", "true", "on", "1"};
+constexpr std::string_view kNo[] = {"não", "nao", "n", "no", "false", "off", "0"};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // "NÃO": the one non-ASCII letter of the spellings.
+    for (std::size_t at; (at = s.find("\xC3\x83")) != std::string::npos;) s.replace(at, 2, "\xC3\xA3");
+    return s;
+}
 
 std::string* settingFor(Settings& s, const std::string& key) {
     if (key == "user_name") return &s.userName;
@@ -72,6 +83,7 @@ std::string* settingFor(Settings& s, const std::string& key) {
     if (key == "zorvan_path") return &s.zorvanPath;
     if (key == "pdv_path") return &s.pdvPath;
     if (key == "selection_path") return &s.selectionPath;
+    if (key == "backup_folder") return &s.backupFolder;
     return nullptr;
 }
 
@@ -154,6 +166,18 @@ Settings loadSettings(const std::string& path) {
             continue;
         }
         std::string value = trim(t.substr(eq + 1));
+        if (key == "backup_before_run") {
+            const std::string answer = lower(value);
+            if (std::find(std::begin(kYes), std::end(kYes), answer) != std::end(kYes)) {
+                s.backupBeforeRun = true;
+            } else if (std::find(std::begin(kNo), std::end(kNo), answer) != std::end(kNo)) {
+                s.backupBeforeRun = false;
+            } else {
+                problem(number, "valor inválido em backup_before_run: \"" + value +
+                                    "\" (use sim ou não); linha ignorada");
+            }
+            continue;
+        }
         std::string* setting = settingFor(s, key);
         if (setting == nullptr) {
             std::string known;

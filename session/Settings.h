@@ -23,6 +23,10 @@ struct Settings {
     std::string zorvanPath = "C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB";
     std::string pdvPath = "C:\\VEXA\\PDV\\BD\\PDV.FDB";
     std::string selectionPath = "C:\\VEXA\\ZORVAN\\Quelvora.CDS";
+    // A backup of the database before every run that is not a dry run, into
+    // backupFolder (empty: beside the database file).
+    bool backupBeforeRun = false;
+    std::string backupFolder;
     // What the file held that could not be used, in file order; the hosts
     // show them at start-up. Empty when the file was read whole, or is absent.
     std::vector<SettingsProblem> problems;
@@ -35,7 +39,8 @@ std::string settingsFilePath();
 
 // Reads a UTF-8 file (a leading byte-order mark is skipped) of "key = value"
 // lines: user_name, password, lc_ctype, zorvan_path, pdv_path,
-// selection_path. A line whose first non-blank character is '#' is a comment;
+// selection_path, backup_before_run (sim/não, and their English and numeric
+// spellings), backup_folder. A line whose first non-blank character is '#' is a comment;
 // there are no comments after a value: "password = abc # old" sets the
 // password "abc # old". Keys and values are trimmed of surrounding blanks and
 // otherwise kept as written. lc_ctype is matched without regard to case and

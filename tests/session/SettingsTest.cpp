@@ -104,10 +104,10 @@ TEST(Settings, ContentTable) {
          "WIN1252",
          {{1,
            "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"},
           {2,
            "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path); linha ignorada"}}},
+           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"}}},
         // Character sets: any case, aliases become Firebird's name.
         {"lc_ctype = utf8\n", "SYSDBA", "plumtrove", "UTF8", {}},
         {"lc_ctype = UTF-8\n", "SYSDBA", "plumtrove", "UTF8", {}},
@@ -144,7 +144,7 @@ TEST(Settings, ContentTable) {
          {{1, kMalformed},
           {2,
            "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"},
           {5,
            "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
            "ISO8859_1); linha ignorada"}}},
@@ -251,4 +251,41 @@ TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
 TEST(Settings, EnvironmentNamesTheFile) {
     const quelvora::test::ScopedEnv named("QUELVORA_SETTINGS", "/some/where.conf");
     EXPECT_EQ(settingsFilePath(), "/some/where.conf");
+}
+
+// The backup before a run: off unless the file says yes in one of the
+// accepted spellings; any other value is reported and leaves the earlier one.
+TEST(Settings, BackupBeforeRunAndItsFolder) {
+    test::TempDir dir;
+    EXPECT_FALSE(loadSettings(dir.file("nenhum.conf")).backupBeforeRun);
+    EXPECT_EQ(loadSettings(dir.file("nenhum.conf")).backupFolder, "");
+    struct Case {
+        const char* content;
+        bool expected;
+        std::vector<std::pair<int, std::string>> problems;
+    } cases[] = {
+        {"backup_before_run = sim\n", true, {}},
+        {"backup_before_run = SIM\n", true, {}},
+        {"backup_before_run = true\n", true, {}},
+        {"backup_before_run = 1\n", true, {}},
+        {"backup_before_run = on\n", true, {}},
+        {"backup_before_run = sim\nbackup_before_run = NÃO\n", false, {}},
+        {"backup_before_run = sim\nbackup_before_run = nao\n", false, {}},
+        {"backup_before_run = off\n", false, {}},
+        {"backup_before_run = sim\nbackup_before_run = talvez\n",
+         true,
+         {{2, "valor inválido em backup_before_run: \"talvez\" (use sim ou não); linha ignorada"}}},
+        {"backup_before_run =\n",
+         false,
+         {{1, "valor inválido em backup_before_run: \"\" (use sim ou não); linha ignorada"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const Settings s = loadSettings(writeSettings(dir, c.content));
+        EXPECT_EQ(s.backupBeforeRun, c.expected);
+        EXPECT_EQ(linesAndReasons(s), c.problems);
+    }
+    const Settings s = loadSettings(writeSettings(dir, "backup_folder = /srv/cópias # antigas \n"));
+    EXPECT_EQ(s.backupFolder, "/srv/cópias # antigas");
+    EXPECT_TRUE(s.problems.empty());
 }

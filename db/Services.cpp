@@ -1,0 +1,123 @@
+#include "db/Services.h"
+
+#include "db/FbStatus.h"
+
+namespace quelvora::db {
+
+namespace {
+
+void addByteString(std::string& spb, char tag, const char* name, const std::string& value) {
+    if (value.size() > 255)
+        throw DbError("O parâmetro do serviço " + std::string(name) + " tem " + std::to_string(value.size()) +
+                      " bytes; o limite é 255");
+    spb += tag;
+    spb += static_cast<char>(value.size());
+    spb += value;
+}
+
+// Strings of a service request carry a two-byte length, low byte first.
+void addWordString(std::string& spb, char tag, const std::string& value) {
+    if (value.size() > 0xFFFF) throw DbError("Caminho longo demais para o serviço: " + value);
+    spb += tag;
+    spb += static_cast<char>(value.size() & 0xFF);
+    spb += static_cast<char>((value.size() >> 8) & 0xFF);
+    spb += value;
+}
+
+void addInt(std::string& spb, char tag, unsigned value) {
+    spb += tag;
+    for (int i = 0; i < 4; ++i) spb += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+ServiceTarget serviceTargetFor(const std::string& databasePath) {
+    const std::string url = "inet://";
+    if (databasePath.starts_with(url)) {
+        const std::size_t slash = databasePath.find('/', url.size());
+        if (slash != std::string::npos)
+            return {databasePath.substr(0, slash + 1) + "service_mgr", databasePath.substr(slash + 1), true};
+    }
+    // host:path or host/port:path. "C:\..." names a drive, not a host of one
+    // letter; a colon after a path separator belongs to a local file name.
+    const std::size_t colon = databasePath.find(':');
+    if (colon != std::string::npos && colon >= 2) {
+        const std::string host = databasePath.substr(0, colon);
+        const std::size_t slash = host.find('/');
+        const bool portOnly = slash == std::string::npos ||
+                              (slash > 0 && slash + 1 < host.size() &&
+                               host.find_first_not_of("0123456789", slash + 1) == std::string::npos);
+        if (portOnly && host.find('\\') == std::string::npos)
+            return {host + ":service_mgr", databasePath.substr(colon + 1), true};
+    }
+    return {"service_mgr", databasePath, false};
+}
+
+std::string buildServiceSpb(const std::string& userName, const std::string& password) {
+    std::string spb;
+    spb += static_cast<char>(isc_spb_version);
+    spb += static_cast<char>(isc_spb_current_version);
+    addByteString(spb, isc_spb_user_name, "user_name", userName);
+    addByteString(spb, isc_spb_password, "password", password);
+    return spb;
+}
+
+ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
+                               const std::string& password) {
+    const std::string spb = buildServiceSpb(userName, password);
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle h = 0;
+    isc_service_attach(status, 0, serviceName.c_str(), &h, static_cast<unsigned short>(spb.size()),
+                       spb.data());
+    detail::check(status);
+    handle_ = h;
+}
+
+ServiceManager::~ServiceManager() {
+    if (handle_ == 0) return;
+    ISC_STATUS_ARRAY ignore{};
+    isc_svc_handle h = handle_;
+    isc_service_detach(ignore, &h);
+}
+
+void ServiceManager::backup(const std::string& databasePath, const std::string& backupPath,
+                            const OutputLine& onLine) {
+    std::string request(1, static_cast<char>(isc_action_svc_backup));
+    addWordString(request, isc_spb_dbname, databasePath);
+    addWordString(request, isc_spb_bkp_file, backupPath);
+    request += static_cast<char>(isc_spb_verbose);
+    run(request, onLine);
+}
+
+void ServiceManager::restore(const std::string& backupPath, const std::string& databasePath,
+                             const OutputLine& onLine) {
+    std::string request(1, static_cast<char>(isc_action_svc_restore));
+    addWordString(request, isc_spb_bkp_file, backupPath);
+    addWordString(request, isc_spb_dbname, databasePath);
+    addInt(request, isc_spb_options, isc_spb_res_create);
+    request += static_cast<char>(isc_spb_verbose);
+    run(request, onLine);
+}
+
+void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle h = handle_;
+    isc_service_start(status, &h, nullptr, static_cast<unsigned short>(request.size()), request.data());
+    detail::check(status);
+    // The task's output, one line per query, until an empty line says it
+    // ended. An error of the task comes back in the status of a query.
+    const char items[] = {isc_info_svc_line};
+    char buffer[2048];
+    for (;;) {
+        isc_service_query(status, &h, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        detail::check(status);
+        const char* p = buffer;
+        if (*p != isc_info_svc_line) break;
+        const auto length = static_cast<std::size_t>(isc_vax_integer(p + 1, 2));
+        if (length == 0) break;
+        if (length + 3 > sizeof buffer) break;
+        if (onLine) onLine(std::string(p + 3, length));
+    }
+}
+
+}  // namespace quelvora::db

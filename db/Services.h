@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "db/DbError.h"
+
+namespace quelvora::db {
+
+// The service manager that serves a database path, and the path as that
+// service sees it. A local file is served by the embedded engine's own
+// service manager ("service_mgr", no host); "host:path", "host/port:path" and
+// "inet://host[:port]/path" by the server's, which reads and writes files on
+// its own machine.
+struct ServiceTarget {
+    std::string serviceName;
+    std::string databasePath;
+    bool remote = false;
+};
+ServiceTarget serviceTargetFor(const std::string& databasePath);
+
+// The service attachment's parameter block: user name and password. A value
+// longer than 255 bytes is an error, never cut short.
+std::string buildServiceSpb(const std::string& userName, const std::string& password);
+
+// One attachment to a service manager (Firebird's services API), detached on
+// destruction. Each task runs to its end; the lines the service writes are
+// handed to onLine as they come (verbose output).
+class ServiceManager {
+public:
+    using OutputLine = std::function<void(const std::string& line)>;
+
+    ServiceManager(const std::string& serviceName, const std::string& userName, const std::string& password);
+    ~ServiceManager();
+    ServiceManager(const ServiceManager&) = delete;
+    ServiceManager& operator=(const ServiceManager&) = delete;
+
+    // A backup in gbak's format, written where the service runs.
+    void backup(const std::string& databasePath, const std::string& backupPath,
+                const OutputLine& onLine = {});
+    // Restores a backup into a new database file (never over an existing one).
+    void restore(const std::string& backupPath, const std::string& databasePath,
+                 const OutputLine& onLine = {});
+
+private:
+    void run(const std::string& request, const OutputLine& onLine);
+
+    unsigned int handle_ = 0;
+};
+
+}  // namespace quelvora::db

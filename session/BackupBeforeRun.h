@@ -1,0 +1,38 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "session/Session.h"
+
+namespace quelvora {
+
+namespace backup_texts {
+inline constexpr const char* kStatus = "Cópia de segurança: ";
+inline constexpr const char* kDone = "Cópia de segurança gravada em ";
+inline constexpr const char* kDoneByServer = "Cópia de segurança gravada pelo servidor em ";
+inline constexpr const char* kFailed = "Falha na cópia de segurança do banco de dados em ";
+inline constexpr const char* kNothingSent =
+    "A operação não foi iniciada; nada foi enviado ao banco de dados.";
+}  // namespace backup_texts
+
+// Ends a run before its connection when the backup before it failed.
+class BackupFailed : public OperationError {
+public:
+    using OperationError::OperationError;
+};
+
+// <folder>/<name>-<yyyymmdd-hhmmss>.fbk for the database path as its service
+// sees it (the file name without its extension); an empty folder means the
+// database's own folder.
+std::string backupFilePath(const std::string& databasePath, const std::string& folder, std::time_t when);
+
+// The step before the first statement of a run that asked for a backup: a
+// gbak-format backup of the host's database path through the services API
+// (the embedded engine's for a local file, the server's for host:path, which
+// writes the file on its side), its output shown as status texts, one log
+// entry for its file. On failure one log entry and BackupFailed: nothing has
+// been sent.
+void makeBackupBeforeRun(Session& session, const std::string& folder);
+
+}  // namespace quelvora

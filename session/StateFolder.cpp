@@ -1,0 +1,66 @@
+#include "session/StateFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Paths.h"
+#include "platform/System.h"
+
+namespace quelvora {
+
+std::string stateFolder() { return platform::utf8FromPath(platform::userStateFolder()); }
+
+std::string monthlyRunRecordPath(const std::string& folder, std::time_t when) {
+    const std::tm local = platform::localTime(when);
+    char name[32];
+    std::strftime(name, sizeof name, "quelvora-%Y-%m.log", &local);
+    return folder + "/" + name;
+}
+
+bool makePrivateFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    // Parents first, each new one closed to other users: the records name
+    // databases and what was deleted from them.
+    const fs::path path = platform::pathFromUtf8(folder);
+    fs::path partial;
+    for (const fs::path& part : path) {
+        partial /= part;
+        if (fs::exists(partial, ec)) continue;
+        if (!fs::create_directory(partial, ec)) return false;
+        fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return fs::is_directory(folder, ec);
+}
+
+void MonthlyRunRecord::runStarted(const RunInfo& info) {
+    record_.reset();
+    const std::string folder = stateFolder();
+    lastPath_.clear();
+    if (folder.empty() || !makePrivateFolder(folder)) {
+        written_ = false;
+        return;
+    }
+    lastPath_ = monthlyRunRecordPath(folder, std::time(nullptr));
+    record_.emplace(lastPath_);
+    record_->runStarted(info);
+}
+
+void MonthlyRunRecord::statementDone(const StatementRecord& record) {
+    if (record_) record_->statementDone(record);
+}
+
+void MonthlyRunRecord::logEntry(const std::string& text) {
+    if (record_) record_->logEntry(text);
+}
+
+void MonthlyRunRecord::runFinished(const RunSummary& summary) {
+    if (!record_) return;
+    record_->runFinished(summary);
+    written_ = record_->written();
+    record_.reset();
+}
+
+}  // namespace quelvora

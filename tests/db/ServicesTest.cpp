@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/Services.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+
+namespace {
+
+struct TargetCase {
+    const char* name;
+    const char* path;
+    const char* service;
+    const char* databasePath;
+    bool remote;
+};
+
+class ServiceTargetCases : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ServiceTargetCases, ServiceAndPathAsTheServiceSeesIt) {
+    const TargetCase& c = GetParam();
+    const db::ServiceTarget target = db::serviceTargetFor(c.path);
+    EXPECT_EQ(target.serviceName, c.service);
+    EXPECT_EQ(target.databasePath, c.databasePath);
+    EXPECT_EQ(target.remote, c.remote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ServiceTargetCases,
+    ::testing::Values(
+        TargetCase{"local", "/srv/zorvan.fdb", "service_mgr", "/srv/zorvan.fdb", false},
+        TargetCase{"relative", "dados/zorvan.fdb", "service_mgr", "dados/zorvan.fdb", false},
+        TargetCase{"colon_in_file_name", "/srv/a:b.fdb", "service_mgr", "/srv/a:b.fdb", false},
+        TargetCase{"drive_letter", "C:\\VEXA\\ZORVAN.FDB", "service_mgr", "C:\\VEXA\\ZORVAN.FDB", false},
+        TargetCase{"host", "servidor:/srv/zorvan.fdb", "servidor:service_mgr", "/srv/zorvan.fdb", true},
+        TargetCase{"host_and_port", "127.0.0.1/3051:/srv/z.fdb", "127.0.0.1/3051:service_mgr", "/srv/z.fdb",
+                   true},
+        TargetCase{"host_windows_path", "srv:C:\\BD\\Z.FDB", "srv:service_mgr", "C:\\BD\\Z.FDB", true},
+        TargetCase{"url", "inet://srv:3051//srv/z.fdb", "inet://srv:3051/service_mgr", "/srv/z.fdb", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServiceSpb, UserAndPasswordBytes) {
+    EXPECT_EQ(db::buildServiceSpb("SYSDBA", "pw"), std::string("\x02\x02\x1c\x06SYSDBA\x1d\x02pw", 14));
+    EXPECT_THROW(db::buildServiceSpb("SYSDBA", std::string(256, 'x')), db::DbError);
+}
+
+// A backup through the embedded service manager restores, through the same
+// API, to a database with the same rows.
+TEST(ServiceManager, BackupRestoresToTheSameRows) {
+    test::TempDir dir;
+    const std::string source = dir.file("origem.fdb");
+    test::createDatabase(source, {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))",
+                                  "INSERT INTO T VALUES (1, 'um')", "INSERT INTO T VALUES (2, 'dois')"});
+    const std::string backup = dir.file("origem.fbk");
+    std::vector<std::string> lines;
+    {
+        db::ServiceManager service("service_mgr", "SYSDBA", "x");
+        service.backup(source, backup, [&](const std::string& line) { lines.push_back(line); });
+    }
+    EXPECT_FALSE(lines.empty());
+    ASSERT_TRUE(std::filesystem::is_regular_file(backup));
+    const std::string restored = dir.file("restaurado.fdb");
+    db::ServiceManager("service_mgr", "SYSDBA", "x").restore(backup, restored);
+    test::Probe probe(restored);
+    EXPECT_EQ(probe.column("SELECT ID || ':' || NOME FROM T ORDER BY ID"),
+              (std::vector<std::string>{"1:um", "2:dois"}));
+}
+
+TEST(ServiceManager, BackupThatCannotBeWrittenIsAnError) {
+    test::TempDir dir;
+    const std::string source = dir.file("origem.fdb");
+    test::createDatabase(source, {"CREATE TABLE T (ID INTEGER)"});
+    std::ofstream(dir.file("arquivo")) << "x";
+    db::ServiceManager service("service_mgr", "SYSDBA", "x");
+    EXPECT_THROW(service.backup(source, dir.file("arquivo/sub/origem.fbk")), db::DbError);
+    EXPECT_THROW(service.backup(dir.file("nao-existe.fdb"), dir.file("b.fbk")), db::DbError);
+}
+
+}  // namespace
