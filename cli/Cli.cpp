@@ -134,7 +134,7 @@ Options parse(const std::vector<std::string>& args) {
 }
 
 // The catalog of the kind with the marks the option asks for.
-void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<std::string>& spec) {
+void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<std::string>& marksOption) {
     CatalogBuilder(catalog).BuildCatalog(kind);
     // As the window shows it after start-up: for ZORVAN both groups are
     // unmarked, Produtos first, then Tabelas.
@@ -143,27 +143,27 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
         ApplyGroupMark(catalog, produtosGroup(), false);
         ApplyGroupMark(catalog, tabelasGroup(), false);
     };
-    if (!spec || *spec == "default") {
+    if (!marksOption || *marksOption == "default") {
         defaults();
         return;
     }
-    if (*spec == "all") {
+    if (*marksOption == "all") {
         for (int i = 0; i < catalog.recordCount(); ++i) {
             catalog.setRecNo(i);
             catalog.setCurrentMark("S");
         }
         return;
     }
-    if (spec->starts_with("@")) {
+    if (marksOption->starts_with("@")) {
         defaults();
-        const std::string message = loadSelection(spec->substr(1), catalog);
-        if (!message.empty()) throw UsageError(spec->substr(1) + ": " + withLineFeeds(message));
+        const std::string message = loadSelection(marksOption->substr(1), catalog);
+        if (!message.empty()) throw UsageError(marksOption->substr(1) + ": " + withLineFeeds(message));
         return;
     }
     std::vector<std::string> names;
-    std::istringstream list(*spec);
+    std::istringstream list(*marksOption);
     for (std::string name; std::getline(list, name, ',');) {
-        if (name.empty()) throw UsageError("--marks: nome de tabela vazio em '" + *spec + "'");
+        if (name.empty()) throw UsageError("--marks: nome de tabela vazio em '" + *marksOption + "'");
         names.push_back(name);
     }
     if (names.empty()) throw UsageError("--marks: nenhuma tabela informada");
