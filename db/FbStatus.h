@@ -19,6 +19,9 @@ struct AttachmentHandle {
 struct TransactionHandle {
     isc_tr_handle value = 0;
 };
+struct ServiceHandle {
+    isc_svc_handle value = 0;
+};
 
 // Every line of the status vector, joined with CR LF.
 std::string statusText(const ISC_STATUS* status);

@@ -63,21 +63,19 @@ std::string buildServiceSpb(const std::string& userName, const std::string& pass
 }
 
 ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
-                               const std::string& password) {
+                               const std::string& password)
+    : handle_(std::make_unique<detail::ServiceHandle>()) {
     const std::string spb = buildServiceSpb(userName, password);
     ISC_STATUS_ARRAY status{};
-    isc_svc_handle h = 0;
-    isc_service_attach(status, 0, serviceName.c_str(), &h, static_cast<unsigned short>(spb.size()),
+    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),
                        spb.data());
     detail::check(status);
-    handle_ = h;
 }
 
 ServiceManager::~ServiceManager() {
-    if (handle_ == 0) return;
+    if (handle_->value == 0) return;
     ISC_STATUS_ARRAY ignore{};
-    isc_svc_handle h = handle_;
-    isc_service_detach(ignore, &h);
+    isc_service_detach(ignore, &handle_->value);
 }
 
 void ServiceManager::backup(const std::string& databasePath, const std::string& backupPath,
@@ -101,15 +99,14 @@ void ServiceManager::restore(const std::string& backupPath, const std::string& d
 
 void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     ISC_STATUS_ARRAY status{};
-    isc_svc_handle h = handle_;
-    isc_service_start(status, &h, nullptr, static_cast<unsigned short>(request.size()), request.data());
+    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()), request.data());
     detail::check(status);
     // The task's output, one line per query, until an empty line says it
     // ended. An error of the task comes back in the status of a query.
     const char items[] = {isc_info_svc_line};
     char buffer[2048];
     for (;;) {
-        isc_service_query(status, &h, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
         detail::check(status);
         const char* p = buffer;
         if (*p != isc_info_svc_line) break;

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "db/DbError.h"
 
 namespace quelvora::db {
+
+namespace detail {
+struct ServiceHandle;
+}
 
 // The service manager that serves a database path, and the path as that
 // service sees it. A local file is served by the embedded engine's own
@@ -45,7 +50,7 @@ public:
 private:
     void run(const std::string& request, const OutputLine& onLine);
 
-    unsigned int handle_ = 0;
+    std::unique_ptr<detail::ServiceHandle> handle_;
 };
 
 }  // namespace quelvora::db
