@@ -22,6 +22,7 @@
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "db/Statement.h"
+#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -30,14 +31,6 @@ using quelvora::test::ModalAnswerer;
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// The offscreen platform says what it cannot do (raise a window at every
-// RefreshWindow of a run); everything else goes on to Qt Test.
-QtMessageHandler qtTestHandler = nullptr;
-void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support "))) return;
-    qtTestHandler(type, context, message);
-}
 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 
@@ -118,7 +111,7 @@ private:
 private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
-        qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
+        test::dropOffscreenWarnings();
         dir_ = std::make_unique<test::TempDir>();
         selectionPath_ = dir_->file("Quelvora.CDS");
         const std::string settingsPath = dir_->file("quelvora.conf");

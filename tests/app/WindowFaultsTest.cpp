@@ -26,6 +26,7 @@
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
 #include "session/Session.h"
+#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
 
@@ -35,15 +36,6 @@ using quelvora::test::ModalAnswerer;
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// The offscreen platform says what it cannot do (raise a window at every
-// RefreshWindow of a long run, size hints of each dialog); everything else
-// goes on to Qt Test.
-QtMessageHandler qtTestHandler = nullptr;
-void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support "))) return;
-    qtTestHandler(type, context, message);
-}
 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 const QString kStatementFailure = QStringLiteral("Falha na execução do Comando:");
@@ -112,7 +104,7 @@ private:
 private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
-        qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
+        test::dropOffscreenWarnings();
         dir_ = std::make_unique<test::TempDir>();
         selectionPath_ = dir_->file("Quelvora.CDS");
         const std::string settingsPath = dir_->file("quelvora.conf");

@@ -35,6 +35,7 @@
 #include "refdb/ReferenceDatabase.h"
 #include "session/Session.h"
 #include "support/ScopedEnv.h"
+#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
 
@@ -44,12 +45,6 @@ using quelvora::test::ModalAnswerer;
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QtMessageHandler qtTestHandler = nullptr;
-void dropRaiseWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support "))) return;
-    qtTestHandler(type, context, message);
-}
 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 const QString kExecuting = QStringLiteral("Executando Comando : ");
@@ -147,7 +142,7 @@ private:
 private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
-        qtTestHandler = qInstallMessageHandler(dropRaiseWarnings);
+        test::dropOffscreenWarnings();
         dir_ = std::make_unique<test::TempDir>();
         const std::string settingsPath = dir_->file("quelvora.conf");
         std::ofstream(settingsPath) << "selection_path = " << dir_->file("Quelvora.CDS") << "\n";
