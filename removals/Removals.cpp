@@ -19,6 +19,8 @@ constexpr const char* kLocal99Done =
     "Antes de utilizar o sistema, acesse a instalação e defina que \"NÃO\" UTILIZA SALDO PARCIAL";
 constexpr const char* kUserCodeMissing = "O código do usuário deve ser informado";
 constexpr const char* kNoGenericUser = "Usuário genérico não encontrado no banco de dados.";
+constexpr const char* kGenericUserKept =
+    "O usuário informado é o usuário genérico (GENERICO) e não pode ser removido.";
 
 // How much of a refused answer the conversion error quotes: enough to
 // recognise it, never the whole of a pasted page.
@@ -134,6 +136,10 @@ void RemoveUser(Session& session, std::int32_t userCode) {
         const std::optional<std::int64_t> generic = session.queryInteger(
             "SELECT SEN_CODIGO FROM SCA_SENHA WHERE SEN_NOME = 'GENERICO'", "SEN_CODIGO");
         if (!generic) throw OperationError(kNoGenericUser);
+        // The script would delete the generic user's access rows, hand its
+        // clients to itself and then fail on them: the user would be left
+        // without a single permission.
+        if (*generic == userCode) throw OperationError(kGenericUserKept);
         const std::vector<std::string> statements = UserStatements(userCode, *generic);
         session.control().setTotalSteps(static_cast<int>(statements.size()));
         RunScript(session, statements);

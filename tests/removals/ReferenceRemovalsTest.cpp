@@ -281,5 +281,44 @@ TEST_F(ReferenceRemovalTest, UserClientsGoToGenerico) {
               genericBefore + clients);
 }
 
+// Removing the generic user would strip its access rows and then fail on its
+// clients: it is refused after the lookup, before any statement.
+TEST_F(ReferenceRemovalTest, GenericUserIsRefusedAndKeepsEveryRow) {
+    UseTemplate("KEYED.FDB");
+    const std::vector<std::string> rowsOfUser1 = {
+        "SELECT COUNT(*) FROM SCA_SENHA WHERE SEN_CODIGO = 1",
+        "SELECT COUNT(*) FROM SCA_SENHASISTEMA WHERE SEN_CODIGO_SENHA = 1",
+        "SELECT COUNT(*) FROM SCA_SENHAESTABELECIMENTO WHERE SEN_CODIGO_SENHA = 1",
+        "SELECT COUNT(*) FROM SCA_SENHAEMPRESA WHERE SEN_CODIGO_SENHA = 1",
+        "SELECT COUNT(*) FROM SCA_MAPASENHA WHERE MSE_CODIGO_SENHA = 1",
+        "SELECT COUNT(*) FROM SCA_CLIENTE WHERE CLI_CODIGO_USUARIO = 1",
+        "SELECT COUNT(*) FROM SCA_CONTABANCARIAPORUSUARIO WHERE CBU_CODIGOUSUARIO = 1",
+    };
+    std::vector<long long> before;
+    {
+        test::Probe probe(path);
+        ASSERT_EQ(probe.column("SELECT SEN_NOME FROM SCA_SENHA WHERE SEN_CODIGO = 1"),
+                  std::vector<std::string>{"GENERICO"});
+        for (const std::string& sql : rowsOfUser1) before.push_back(probe.scalar(sql));
+    }
+    ASSERT_GT(before[1] + before[2] + before[3] + before[4], 0) << "the generic user has access rows to lose";
+
+    std::string error = "(no error)";
+    try {
+        RemoveUser(session, 1);
+    } catch (const OperationError& e) {
+        error = e.what();
+    }
+
+    EXPECT_EQ(error, "O usuário informado é o usuário genérico (GENERICO) e não pode ser removido.");
+    for (const std::string& status : host.statusTexts)
+        EXPECT_EQ(status.rfind("Executando Comando : ", 0), std::string::npos) << status;
+    EXPECT_TRUE(host.log.empty()) << JoinedLog(host);
+    EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
+    test::Probe probe(path);
+    for (std::size_t i = 0; i < rowsOfUser1.size(); ++i)
+        EXPECT_EQ(probe.scalar(rowsOfUser1[i]), before[i]) << rowsOfUser1[i];
+}
+
 }  // namespace
 }  // namespace quelvora
