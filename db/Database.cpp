@@ -8,6 +8,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "platform/Locale.h"
+#include "platform/Paths.h"
 
 namespace quelvora::db {
 
@@ -221,8 +222,16 @@ std::string Database::buildDpb(bool forCreate, int pageSize) const {
     return quelvora::db::buildDpb({userName_, password_, lcCtype_, forCreate, pageSize});
 }
 
+void refuseForeignDrivePath(const std::string& path) {
+    if (platform::hasDriveLetters() || path.size() < 3 || !platform::isWindowsDrivePath(path)) return;
+    if (path[2] != '\\' && path[2] != '/') return;
+    throw DbError("O caminho " + path +
+                  " é um caminho de unidade do Windows, que não existe neste sistema.");
+}
+
 void Database::open() {
     if (connected()) return;
+    refuseForeignDrivePath(path_);
     platform::ensureUtf8FileNameLocale();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(false, 0);
@@ -234,6 +243,7 @@ void Database::open() {
 
 void Database::create(int pageSize) {
     if (connected()) close();
+    refuseForeignDrivePath(path_);
     platform::ensureUtf8FileNameLocale();
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(true, pageSize);

@@ -29,6 +29,12 @@ struct ConnectionParams {
 // 255-byte item limit is an error, never cut short.
 std::string buildDpb(const ConnectionParams& params);
 
+// Where file names carry no drive letter, "C:\\..." or "C:/..." names no file
+// of this system, and the client would read the letter as a host name and
+// look it up on the network. Throws DbError naming the path before anything
+// reaches the client; does nothing for any other path.
+void refuseForeignDrivePath(const std::string& path);
+
 // One attachment to a Firebird database (DB_GERAL). The path is anything the
 // client library accepts: a local file, opened by the embedded engine, or
 // host:path for a server. Paths are UTF-8; on POSIX systems a process still

@@ -1,5 +1,6 @@
 #include "db/Services.h"
 
+#include "db/Database.h"
 #include "db/FbStatus.h"
 
 namespace quelvora::db {
@@ -80,6 +81,7 @@ ServiceManager::~ServiceManager() {
 
 void ServiceManager::backup(const std::string& databasePath, const std::string& backupPath,
                             const OutputLine& onLine) {
+    refuseForeignDrivePath(databasePath);
     std::string request(1, static_cast<char>(isc_action_svc_backup));
     addWordString(request, isc_spb_dbname, databasePath);
     addWordString(request, isc_spb_bkp_file, backupPath);
@@ -89,6 +91,7 @@ void ServiceManager::backup(const std::string& databasePath, const std::string& 
 
 void ServiceManager::restore(const std::string& backupPath, const std::string& databasePath,
                              const OutputLine& onLine) {
+    refuseForeignDrivePath(databasePath);
     std::string request(1, static_cast<char>(isc_action_svc_restore));
     addWordString(request, isc_spb_bkp_file, backupPath);
     addWordString(request, isc_spb_dbname, databasePath);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the window, the tests, the package,
-# the Windows cross build (MinGW-w64, run under wine) and the demo need.
+# the Windows cross build (MinGW-w64, run under wine), the demo and strace (a
+# test that no name lookup is ever made) need.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -9,7 +10,7 @@ packages=(
   libgtest-dev googletest
   clang libclang-rt-14-dev
   xvfb xauth
-  dpkg-dev fakeroot lintian desktop-file-utils file
+  dpkg-dev fakeroot lintian desktop-file-utils file strace
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
 )
 missing=()

@@ -168,5 +168,54 @@ TEST(WrongPathTest, EveryOperationOnEveryUnopenablePathGivesItsConnectionEntryOn
     }
 }
 
+// A drive path means nothing where there are no drive letters: the client
+// would take the letter for a host and look it up on the network. The connect
+// step refuses it at once, and so does the backup before a run.
+TEST(WrongPathTest, DrivePathsFailAtOnceWithTheirReason) {
+    struct Case {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB",
+         "O caminho C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB é um caminho de unidade do Windows, que não existe neste "
+         "sistema."},
+        {"C:\\VEXA\\PDV\\BD\\PDV.FDB",
+         "O caminho C:\\VEXA\\PDV\\BD\\PDV.FDB é um caminho de unidade do Windows, que não existe neste sistema."},
+        {"d:/dados/zorvan.fdb",
+         "O caminho d:/dados/zorvan.fdb é um caminho de unidade do Windows, que não existe neste sistema."},
+    };
+    // The defaults are the first two.
+    ASSERT_EQ(Settings{}.zorvanPath, cases[0].path);
+    ASSERT_EQ(Settings{}.pdvPath, cases[1].path);
+    for (const Case& c : cases) {
+        for (const Operation& op : kOperations) {
+            SCOPED_TRACE(std::string(op.name) + " on " + c.path);
+            ScriptedHost host;
+            host.path = c.path;
+            host.kind = op.kind;
+            host.inputAnswers = {"7"};
+            host.confirmAnswers = {true};
+            Session session(host, Settings{});
+            TraceRecorder recorder;
+            EXPECT_NO_THROW(op.run(session));
+            EXPECT_EQ(host.log, std::vector<std::string>{std::string(op.failureText) + c.reason});
+            EXPECT_EQ(recorder.statements(), std::vector<std::string>{});
+        }
+        // With a backup asked for, the backup fails first and nothing follows.
+        ScriptedHost host;
+        host.path = c.path;
+        Session session(host, Settings{});
+        TempDir dir;
+        session.control().setBackupBeforeRun(dir.path().string());
+        EXPECT_THROW(RemoveUser(session, 5), OperationError);
+        ASSERT_EQ(host.log.size(), 1u);
+        EXPECT_TRUE(host.log[0].ends_with(std::string(c.reason) +
+                                          "\r\nA operação não foi iniciada; nada foi enviado ao banco de dados."))
+            << host.log[0];
+        EXPECT_TRUE(fs::is_empty(dir.path()));
+    }
+}
+
 }  // namespace
 }  // namespace quelvora::test
