@@ -103,12 +103,21 @@ void ClearSelectedTables(Session& session, CatalogTable& catalog) {
         // Each mark is read when its recipe comes up, so marks changed while
         // the run goes on count for the recipes still ahead.
         RunControl& control = session.control();
+        // A stop asked for lands between recipes: a recipe whose releases
+        // have run also runs the deletes they prepare. The pruning stops
+        // between its own groups.
+        struct Hold {
+            RunControl& control;
+            ~Hold() { control.holdInterruption(false); }
+        } hold{control};
         bool recipeRuns = false;
         for (std::size_t i = 0; i < recipes.size(); ++i) {
             const RecipeRow& row = recipes[i];
             if (!row.recipe.empty()) {
                 recipeRuns = holds(catalog, row.condition);
                 if (recipeRuns) {
+                    control.holdInterruption(false);
+                    control.checkInterruption();
                     // Progress counts recipes: those done, this one and those
                     // ahead whose marks hold at this moment.
                     control.setTotalSteps(control.stepsDone() + 1 +
@@ -116,7 +125,10 @@ void ClearSelectedTables(Session& session, CatalogTable& catalog) {
                     control.stepStarting();
                 }
             }
-            if (recipeRuns) runStep(session, catalog, row);
+            if (recipeRuns) {
+                control.holdInterruption(row.kind != StepKind::N);
+                runStep(session, catalog, row);
+            }
         }
     });
 }

@@ -602,6 +602,8 @@ std::vector<std::string> allStatementTexts(DatabaseKind kind) {
                 add(deleteAllStatement(row.table, row.end));
                 if (!isBlank(row.columnOrGenerator)) {
                     add(generatorExistsQuery(row.columnOrGenerator));
+                    // The key column of a table that keeps rows is read at run time.
+                    if (!isBlank(row.end)) add(integerKeyQuery(row.table));
                     add(restartGeneratorStatement(row.columnOrGenerator));
                 }
                 break;

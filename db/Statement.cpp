@@ -111,6 +111,20 @@ std::string quotedStr(const std::string& text) {
     return out;
 }
 
+std::string sqlIdentifier(const std::string& name) {
+    bool regular = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+    for (const char c : name)
+        regular = regular && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$');
+    if (regular) return name;
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
 std::string rewriteNamedParams(const std::string& text, std::vector<std::string>& names) {
     names.clear();
     std::string out;

@@ -151,4 +151,9 @@ std::string rewriteNamedParams(const std::string& text, std::vector<std::string>
 // SQL string literal: single quotes around, inner quotes doubled.
 std::string quotedStr(const std::string& text);
 
+// A name read from the database's catalog, written so that it names exactly
+// that object: as it is when it is a regular upper-case identifier, else in
+// double quotes with inner double quotes doubled.
+std::string sqlIdentifier(const std::string& name);
+
 }  // namespace quelvora::db

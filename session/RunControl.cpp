@@ -82,7 +82,7 @@ std::string changedTable(const std::string& sql) {
 }
 
 void RunControl::checkInterruption() {
-    if (!inFrame_ || summary_.interrupted || !interruptionRequested()) return;
+    if (!inFrame_ || interruptionHeld_ || summary_.interrupted || !interruptionRequested()) return;
     summary_.interrupted = true;
     session_.AddLog(lastStatement_.empty() ? std::string(run_texts::kInterruptedBeforeAny)
                                            : run_texts::kInterruptedAfter + lastStatement_);
@@ -131,6 +131,7 @@ void RunControl::beforeClosingCommit() {
 
 void RunControl::frameClosed() {
     inFrame_ = false;
+    interruptionHeld_ = false;
     session_.TR_GERAL.setCommitsHeld(false);
     // A stop asked for during this run is spent; the next run starts afresh.
     interruptionRequested_.store(false, std::memory_order_relaxed);

@@ -85,6 +85,10 @@ public:
     // Called by the runners before each statement: when asked to stop, logs
     // after which statement the run stopped and throws RunInterrupted.
     void checkInterruption();
+    // While held, checkInterruption lets the statements through: a unit that
+    // must finish whole (a clearing recipe, whose releases prepare its
+    // deletes) holds it, and checks once more at its next boundary.
+    void holdInterruption(bool held) { interruptionHeld_ = held; }
 
     // Dry run: the statements go in one transaction that is rolled back at
     // the end; commits are held; generator restarts are listed, not sent.
@@ -130,6 +134,7 @@ private:
 
     Session& session_;
     std::atomic<bool> interruptionRequested_{false};
+    bool interruptionHeld_ = false;
     bool dryRun_ = false;
     std::optional<std::string> backupFolder_;
     bool frameWasOpened_ = false;

@@ -173,6 +173,15 @@ std::optional<std::int64_t> Session::queryInteger(const std::string& sql, const 
     return value;
 }
 
+std::optional<std::string> Session::queryText(const std::string& sql, const std::string& column) {
+    QRY_GERAL.setSql(sql);
+    QRY_GERAL.open();
+    std::optional<std::string> value;
+    if (!QRY_GERAL.isEmpty()) value = QRY_GERAL.fieldAsString(column);
+    QRY_GERAL.close();
+    return value;
+}
+
 void Session::execute(const std::string& sql) {
     QRY_GERAL.setSql(sql);
     QRY_GERAL.execSql();

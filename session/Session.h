@@ -96,6 +96,8 @@ public:
     // The column of the query's first row (NULL reads as 0); nothing when it
     // returns no row.
     std::optional<std::int64_t> queryInteger(const std::string& sql, const std::string& column);
+    // The same for a text column (NULL reads as "").
+    std::optional<std::string> queryText(const std::string& sql, const std::string& column);
     // Executes a statement that returns no rows.
     void execute(const std::string& sql);
 

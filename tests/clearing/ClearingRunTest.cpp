@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "ClearingFixture.h"
+#include "support/TraceRecorder.h"
 
 namespace quelvora::test {
 namespace {
@@ -202,25 +205,98 @@ INSTANTIATE_TEST_SUITE_P(
                       "Grupo de Produtos - SCA_SUBGRUPOXGRUPO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ClearingRunTest, Z42KeepsCode175ButLogsTheFullCountAndRestartsTheGenerator) {
-    prepare(DatabaseKind::Zorvan, {"CREATE TABLE SCA_HISTORICOALTERACAO (HAL_PK INTEGER NOT NULL PRIMARY "
-                                   "KEY, HAL_CODIGO_TABELA INTEGER)",
-                                   "CREATE SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO",
-                                   "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 57",
-                                   "INSERT INTO SCA_HISTORICOALTERACAO VALUES (1, 175)",
-                                   "INSERT INTO SCA_HISTORICOALTERACAO VALUES (2, 10)",
-                                   "INSERT INTO SCA_HISTORICOALTERACAO VALUES (3, 175)",
-                                   "INSERT INTO SCA_HISTORICOALTERACAO VALUES (4, 20)",
-                                   "INSERT INTO SCA_HISTORICOALTERACAO VALUES (5, NULL)"});
-    markOnly({"SCA_HISTORICOALTERACAO"});
-    run();
-    EXPECT_EQ(host.log, (std::vector<std::string>{"SCA_HISTORICOALTERACAO ( 5 )", kSeparator}));
+// Z42 keeps the rows of table 175. Its generator restarts at the largest key
+// left, so that the next key it gives is free; with no row left, or a key the
+// generator cannot number (two columns), at 0 as every other clear step.
+TEST_F(ClearingRunTest, Z42KeepsCode175AndRestartsTheGeneratorAboveTheKeptKeys) {
+    struct Case {
+        const char* name;
+        const char* key;  // the table's key columns
+        std::vector<std::string> rows;
+        const char* restart;  // the statement sent
+        long long generator;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"rows of 175 kept", "HAL_PK INTEGER NOT NULL PRIMARY KEY, HAL_CODIGO_TABELA INTEGER",
+         {"(1, 175)", "(2, 10)", "(361, 175)", "(4, 20)", "(500, NULL)"},
+         "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 500", 500, {"1", "361", "500"}},
+        {"none of 175", "HAL_PK BIGINT NOT NULL PRIMARY KEY, HAL_CODIGO_TABELA INTEGER",
+         {"(2, 10)", "(4, 20)"}, "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 0", 0, {}},
+        {"two-column key",
+         "HAL_PK INTEGER NOT NULL, HAL_CODIGO_TABELA INTEGER NOT NULL, PRIMARY KEY (HAL_PK, HAL_CODIGO_TABELA)",
+         {"(1, 175)", "(9, 175)", "(2, 10)"}, "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 0", 0,
+         {"1", "9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ddl = {
+            std::string("CREATE TABLE SCA_HISTORICOALTERACAO (") + c.key + ")",
+            "CREATE SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO",
+            "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 57",
+        };
+        for (const std::string& row : c.rows) ddl.push_back("INSERT INTO SCA_HISTORICOALTERACAO VALUES " + row);
+        std::filesystem::remove(path);
+        host = ScriptedHost{};
+        prepare(DatabaseKind::Zorvan, ddl);
+        markOnly({"SCA_HISTORICOALTERACAO"});
+        TraceRecorder recorder;
+        run();
+        const std::vector<std::string> sent = recorder.statements();
+        EXPECT_EQ(host.log, (std::vector<std::string>{
+                                "SCA_HISTORICOALTERACAO ( " + std::to_string(c.rows.size()) + " )", kSeparator}));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), c.restart), 1) << c.restart;
+        Probe probe(path);
+        // A NULL code is not "<> 175" either: that row stays too.
+        EXPECT_EQ(probe.column("SELECT HAL_PK FROM SCA_HISTORICOALTERACAO ORDER BY 1"), c.kept);
+        EXPECT_EQ(probe.generatorValue("GEN_HAL_PK_HISTORICOALTERACAO"), c.generator);
+        EXPECT_EQ(host.statusTexts.front(),
+                  "Auditoria - SCA_HISTORICOALTERACAO (Generator: GEN_HAL_PK_HISTORICOALTERACAO)");
+        if (std::string(c.name) == "rows of 175 kept") {
+            // The ERP's next insert takes a free key.
+            probe.exec("INSERT INTO SCA_HISTORICOALTERACAO VALUES (GEN_ID(GEN_HAL_PK_HISTORICOALTERACAO, 1), 175)");
+            EXPECT_EQ(probe.count("SCA_HISTORICOALTERACAO"), 4);
+        }
+    }
+}
+
+// A stop asked for while Z19's release is sent lands after the recipe: its
+// deletes still run, so the released references are never left without the
+// delete they prepare; Z23 does not start.
+TEST_F(ClearingRunTest, InterruptionInARecipeStopsAfterItsLastStep) {
+    prepare(DatabaseKind::Zorvan,
+            {"CREATE TABLE SCA_PREVENDA (PVE_PK INTEGER NOT NULL PRIMARY KEY)",
+             "CREATE TABLE SCA_ITEMPREVENDA (IPV_PK INTEGER NOT NULL PRIMARY KEY,"
+             " IPV_PREVENDA INTEGER REFERENCES SCA_PREVENDA(PVE_PK))",
+             "CREATE TABLE SCA_GRADEITEMPREVENDA (GIP_PK INTEGER NOT NULL PRIMARY KEY,"
+             " GIP_ITEM INTEGER REFERENCES SCA_ITEMPREVENDA(IPV_PK))",
+             "CREATE TABLE SCA_CUPOMFISCAL (CUP_PK INTEGER NOT NULL PRIMARY KEY,"
+             " CUP_CODIGO_PREVENDA INTEGER REFERENCES SCA_PREVENDA(PVE_PK))",
+             "CREATE TABLE SCA_ITEMCUPOMFISCAL (ICU_PK INTEGER NOT NULL PRIMARY KEY)",
+             "CREATE SEQUENCE GEN_PVE_PK_PREVENDA", "CREATE SEQUENCE GEN_IPV_PK_ITEMPREVENDA",
+             "CREATE SEQUENCE GEN_GIP_PK_GRADEITEMPREVENDA",
+             "INSERT INTO SCA_PREVENDA VALUES (1)", "INSERT INTO SCA_PREVENDA VALUES (2)",
+             "INSERT INTO SCA_ITEMPREVENDA VALUES (1, 1)", "INSERT INTO SCA_GRADEITEMPREVENDA VALUES (1, 1)",
+             "INSERT INTO SCA_CUPOMFISCAL VALUES (1, 2)", "INSERT INTO SCA_ITEMCUPOMFISCAL VALUES (1)"});
+    markOnly({"SCA_PREVENDA", "SCA_CUPOMFISCAL"});
+    const std::string release =
+        "Executando Comando : UPDATE SCA_CUPOMFISCAL SET CUP_CODIGO_PREVENDA = NULL WHERE CUP_CODIGO_PREVENDA IS "
+        "NOT NULL;";
+    host.onRefresh = [&] {
+        if (host.lastStatus() == release) session->control().requestInterruption();
+    };
+    EXPECT_THROW(run(), RunInterrupted);
+
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "SCA_GRADEITEMPREVENDA ( 1 )", kSeparator, "SCA_ITEMPREVENDA ( 1 )", kSeparator,
+                            "SCA_PREVENDA ( 2 )", kSeparator,
+                            "Processamento interrompido pelo usuário após o comando:\r\n"
+                            "ALTER SEQUENCE GEN_PVE_PK_PREVENDA RESTART WITH 0"}));
+    EXPECT_EQ(host.lastStatus(), kEnd);
     Probe probe(path);
-    EXPECT_EQ(probe.column("SELECT HAL_PK FROM SCA_HISTORICOALTERACAO ORDER BY HAL_PK"),
-              (std::vector<std::string>{"1", "3", "5"}));
-    EXPECT_EQ(probe.generatorValue("GEN_HAL_PK_HISTORICOALTERACAO"), 0);
-    EXPECT_EQ(host.statusTexts.front(),
-              "Auditoria - SCA_HISTORICOALTERACAO (Generator: GEN_HAL_PK_HISTORICOALTERACAO)");
+    EXPECT_EQ(probe.count("SCA_PREVENDA"), 0);
+    EXPECT_EQ(probe.scalar("SELECT COUNT(*) FROM SCA_CUPOMFISCAL WHERE CUP_CODIGO_PREVENDA IS NULL"), 1);
+    EXPECT_EQ(probe.count("SCA_ITEMCUPOMFISCAL"), 1) << "Z23 did not start";
 }
 
 // Z1: the release of SCA_LANCAMENTOGERENCIAL, then three clears; the first

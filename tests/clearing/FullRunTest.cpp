@@ -57,8 +57,14 @@ TEST_P(FullRunTest, EveryEntryMarkedEmptiesEveryRecipeTableWithoutFailure) {
             EXPECT_EQ(probe.count(table), 0) << table;
         }
     }
+    // Every generator restarts at 0 but the one of the table that keeps rows,
+    // which restarts at its largest kept key.
     for (const std::string& generator : generators)
-        EXPECT_EQ(probe.generatorValue(generator), 0) << generator;
+        EXPECT_EQ(probe.generatorValue(generator),
+                  generator == "GEN_HAL_PK_HISTORICOALTERACAO"
+                      ? probe.scalar("SELECT MAX(HAL_PK_HISTORICOALTERACAO) FROM SCA_HISTORICOALTERACAO")
+                      : 0)
+            << generator;
     // One count line and one separator per clear step, nothing else.
     std::size_t clearSteps = 0;
     for (const clearing::RecipeRow& row : clearing::recipesFor(kind))

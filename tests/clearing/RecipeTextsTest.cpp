@@ -8,6 +8,7 @@
 
 #include "catalog/Catalog.h"
 #include "clearing/ClearTable.h"
+#include "db/Statement.h"
 #include "clearing/NetCostHistory.h"
 #include "clearing/Recipes.h"
 
@@ -85,6 +86,15 @@ TEST(RecipeTexts, ClearTableTextsAreExact) {
         "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_IPV_PK_ITEMPREVENDA'");
     EXPECT_EQ(restartGeneratorStatement("GEN_IPV_PK_ITEMPREVENDA"),
               "ALTER SEQUENCE GEN_IPV_PK_ITEMPREVENDA RESTART WITH 0");
+    EXPECT_EQ(restartGeneratorStatement("GEN_HAL_PK_HISTORICOALTERACAO", 361),
+              "ALTER SEQUENCE GEN_HAL_PK_HISTORICOALTERACAO RESTART WITH 361");
+    EXPECT_EQ(largestKeyQuery("SCA_HISTORICOALTERACAO", "HAL_PK_HISTORICOALTERACAO"),
+              "SELECT MAX(HAL_PK_HISTORICOALTERACAO) AS MAIOR_CHAVE FROM SCA_HISTORICOALTERACAO");
+    // A key column name read from the catalog names exactly that column.
+    EXPECT_EQ(db::sqlIdentifier("HAL_PK$2"), "HAL_PK$2");
+    EXPECT_EQ(db::sqlIdentifier("hal pk"), "\"hal pk\"");
+    EXPECT_EQ(db::sqlIdentifier("A\"B"), "\"A\"\"B\"");
+    EXPECT_EQ(db::sqlIdentifier("_X"), "\"_X\"");
     EXPECT_EQ(clearStatusText("Pré Venda", "SCA_ITEMPREVENDA", "GEN_IPV_PK_ITEMPREVENDA"),
               "Pré Venda - SCA_ITEMPREVENDA (Generator: GEN_IPV_PK_ITEMPREVENDA)");
     EXPECT_EQ(clearStatusText("Liberação", "SCA_LIBERACAO", "  "), "Liberação - SCA_LIBERACAO");
