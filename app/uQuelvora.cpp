@@ -679,10 +679,7 @@ void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     act_CopiaSeguranca->setEnabled(true);
     // Told where a person starting the program from a terminal sees it; the
     // window's own flows have no place for it.
-    if (!runRecord_.written())
-        std::fprintf(stderr, "Quelvora: não foi possível gravar o registro da execução%s%s\n",
-                     runRecord_.lastPath().empty() ? " (sem pasta de estado)" : " em ",
-                     runRecord_.lastPath().c_str());
+    if (!runRecord_.written()) std::fprintf(stderr, "Quelvora: %s\n", runRecord_.failure().c_str());
     if (summary.dryRun)
         for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
 }

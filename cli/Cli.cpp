@@ -258,6 +258,8 @@ Status de saída:
        foi encerrada por um erro da operação (p.ex. estabelecimento inexistente)
   2    erro de uso, confirmação recusada ou ausente, falha de conexão ou da
        cópia de segurança
+  74   a execução foi até o fim, mas a saída ou o registro (--log) não pôde
+       ser gravado
   130  interrompida pelo usuário
 )";
 }
@@ -325,11 +327,25 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
     }
     if (options.dryRun) parameters.emplace_back("dry-run", "sim");
     control.describe(options.commandName, parameters);
+    // The file is opened (created) when the run starts: a refused
+    // confirmation leaves none.
     std::optional<RunRecord> record;
     if (options.logPath) {
         record.emplace(*options.logPath);
         control.addObserver(&*record);
     }
+    // Told however the run ends; a record that stops short is lost too.
+    struct TellLostRecord {
+        const std::optional<RunRecord>& record;
+        const std::optional<std::string>& path;
+        std::ostream& err;
+        ~TellLostRecord() {
+            if (!record || record->written()) return;
+            err << "quelvora-cli: não foi possível gravar o registro em " << *path << ": " << record->failure()
+                << "\n"
+                << std::flush;
+        }
+    } tellLostRecord{record, options.logPath, err};
     DryRunReport dryRunReport(terminal.out);
     if (options.dryRun) control.addObserver(&dryRunReport);
     if (onSession) onSession(&control);
@@ -389,11 +405,10 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
         err << errorBoxText(e.what()) << "\n" << std::flush;
         return kExitFailures;
     }
-    if (record && !record->written())
-        err << "quelvora-cli: não foi possível gravar o registro em " << *options.logPath << "\n";
     const RunSummary& summary = control.summary();
     if (!summary.connected) return kExitRefused;
-    return summary.failures > 0 ? kExitFailures : kExitOk;
+    if (summary.failures > 0) return kExitFailures;
+    return record && !record->written() ? kExitOutputLost : kExitOk;
 }
 
 }  // namespace quelvora::cli

@@ -17,6 +17,7 @@ inline constexpr int kExitOk = 0;           // the run logged no failure entry
 inline constexpr int kExitFailures = 1;     // it completed with failure entries, or an operation error ended it
 inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation, connection failure
 inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitOutputLost = 74;  // the run went to its end but its output or record could not be written
 
 // Runs one command line (the arguments after the program name). onSession,
 // when given, hears of the run control before anything is sent, so that a

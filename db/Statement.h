@@ -38,6 +38,9 @@ public:
     // elapsed covers prepare and execute.
     virtual void afterExecute(Statement& statement, TraceKind kind, std::chrono::nanoseconds elapsed,
                               bool failed) = 0;
+    // After a commit of the attachment's transaction went through (a held
+    // commit is none).
+    virtual void committed() {}
 };
 
 // A statement object (QRY_GERAL, QRY_GERAL2, QRY_GERAL3): holds the text of

@@ -75,6 +75,7 @@ void Transaction::commit() {
         throw;
     }
     handle_->value = 0;
+    if (ExecutionListener* listener = db_.executionListener()) listener->committed();
 }
 
 void Transaction::rollback() noexcept {

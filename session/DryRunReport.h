@@ -17,7 +17,9 @@ std::string dryRunHeading();
 // One line per statement that changed rows or was listed and not sent;
 // nothing for queries and failed statements.
 std::optional<std::string> dryRunStatementLine(const StatementRecord& record);
-// The rows per table, the total and the closing remark, one line each.
+// The rows per table, the total and the closing remarks (what the rollback
+// undid and what it cannot undo), one line each; without a connection, only
+// that nothing was sent.
 std::vector<std::string> dryRunTotalsLines(const RunSummary& summary);
 
 }  // namespace quelvora

@@ -3,7 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "db/Services.h"
+#include "platform/Paths.h"
 #include "platform/System.h"
 #include "session/BackupBeforeRun.h"
 #include "session/Session.h"
@@ -42,6 +46,21 @@ std::string localTimeNow() {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
+}
+
+// The path as the client was given it, a local relative one made absolute:
+// the embedded engine opens it from the current folder, which the record
+// would not say. A name with no file behind it stays as it is (an alias of
+// the engine's databases.conf, or a path that fails to connect).
+std::string recordedDatabasePath(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty() || db::serviceTargetFor(path).remote) return path;
+    const fs::path name = platform::pathFromUtf8(path);
+    if (name.is_absolute()) return path;
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(name, ec);
+    if (ec || !fs::exists(absolute, ec)) return path;
+    return platform::utf8FromPath(absolute.lexically_normal());
 }
 
 }  // namespace
@@ -116,7 +135,7 @@ void RunControl::frameOpened() {
     info.startTime = localTimeNow();
     info.osUser = platform::osUserName();
     info.kind = session_.host().databaseKind() == DatabaseKind::Pdv ? "PDV" : "ZORVAN";
-    info.databasePath = session_.host().databasePath();
+    info.databasePath = recordedDatabasePath(session_.host().databasePath());
     info.operation = operation_;
     info.parameters = parameters_;
     info.dryRun = dryRun_;
@@ -179,6 +198,10 @@ void RunControl::afterExecute(db::Statement& statement, db::TraceKind kind, std:
         if (!found) summary_.rowsPerTable.emplace_back(table, record.rowsAffected);
     }
     for (RunObserver* o : observers_) o->statementDone(record);
+}
+
+void RunControl::committed() {
+    for (RunObserver* o : observers_) o->committed();
 }
 
 }  // namespace quelvora

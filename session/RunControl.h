@@ -33,7 +33,7 @@ struct RunInfo {
     std::string startTime;     // local time, "yyyy-mm-dd hh:mm:ss"
     std::string osUser;
     std::string kind;          // "ZORVAN" or "PDV"
-    std::string databasePath;  // as the connect step used it
+    std::string databasePath;  // as the connect step used it, a local relative path made absolute
     std::string operation;
     std::vector<std::pair<std::string, std::string>> parameters;
     bool dryRun = false;
@@ -69,6 +69,8 @@ public:
     virtual void runStarted(const RunInfo&) {}
     virtual void statementDone(const StatementRecord&) {}
     virtual void logEntry(const std::string&) {}
+    // A commit of the run went through: what was recorded so far is done.
+    virtual void committed() {}
     virtual void runFinished(const RunSummary&) {}
 };
 
@@ -128,6 +130,7 @@ public:
     bool beforeExecute(db::Statement& statement, db::TraceKind kind) override;
     void afterExecute(db::Statement& statement, db::TraceKind kind, std::chrono::nanoseconds elapsed,
                       bool failed) override;
+    void committed() override;
 
 private:
     bool detailed() const { return dryRun_ || !observers_.empty(); }

@@ -1,9 +1,9 @@
 #include "session/RunRecord.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 namespace quelvora {
 
@@ -11,36 +11,79 @@ std::string oneLine(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n' || text[i] == '\r') {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\r') {
             out += "\\n";
-            continue;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+            out += "\\u0085";
+            ++i;
+        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += text[i];
         }
-        out += text[i];
     }
     return out;
 }
 
+RunRecord::RunRecord(std::string path) : path_(std::move(path)) {}
+
+RunRecord::~RunRecord() = default;
+
 bool RunRecord::appendable(const std::string& path) {
-    std::ofstream file(platform::pathFromUtf8(path), std::ios::binary | std::ios::app);
-    return static_cast<bool>(file);
+    std::error_code error;
+    return platform::canAppendTo(path, error);
+}
+
+void RunRecord::write(const std::string& text) {
+    if (file_ && !file_->append(text)) lose();
+}
+
+void RunRecord::lose() {
+    written_ = false;
+    failure_ = platform::errorText(file_->error());
+    // Nothing more of this run: a record with a hole in it would read as
+    // whole, one that stops reads as unfinished.
+    file_.reset();
 }
 
 void RunRecord::runStarted(const RunInfo& info) {
-    block_ = "=== Quelvora: registro de execução ===\n";
-    block_ += "início: " + info.startTime + "\n";
-    block_ += "usuário: " + info.osUser + "\n";
-    block_ += "tipo: " + info.kind + "\n";
-    block_ += "banco de dados: " + info.databasePath + "\n";
-    block_ += "operação: " + info.operation + "\n";
-    for (const auto& [name, value] : info.parameters) block_ += "parâmetro " + name + ": " + oneLine(value) + "\n";
-    block_ += std::string("ensaio (nada gravado): ") + (info.dryRun ? "sim" : "não") + "\n";
+    written_ = true;
+    failure_.clear();
+    file_ = std::make_unique<platform::AppendFile>(path_);
+    if (!file_->isOpen()) {
+        lose();
+        return;
+    }
+    // A previous record cut inside a line (a full disk) gets its line end
+    // here, so that this record's head starts a line of its own.
+    std::string head = file_->endsWithLineEnd() ? "" : "\n";
+    head += "=== Quelvora: registro de execução ===\n";
+    head += "início: " + oneLine(info.startTime) + "\n";
+    head += "usuário: " + oneLine(info.osUser) + "\n";
+    head += "tipo: " + oneLine(info.kind) + "\n";
+    head += "banco de dados: " + oneLine(info.databasePath) + "\n";
+    head += "operação: " + oneLine(info.operation) + "\n";
+    for (const auto& [name, value] : info.parameters)
+        head += "parâmetro " + oneLine(name) + ": " + oneLine(value) + "\n";
+    head += std::string("ensaio (nada gravado): ") + (info.dryRun ? "sim" : "não") + "\n";
+    write(head);
 }
 
 void RunRecord::statementDone(const StatementRecord& record) {
     char head[96];
     if (record.skipped) {
-        block_ += "comando não enviado (reinício de generator no ensaio): " + oneLine(record.sql) + "\n";
+        write("comando não enviado (reinício de generator no ensaio): " + oneLine(record.sql) + "\n");
         return;
     }
     if (record.failed)
@@ -52,29 +95,28 @@ void RunRecord::statementDone(const StatementRecord& record) {
     else
         std::snprintf(head, sizeof head, "comando %.1f ms, %lld linha(s): ", record.milliseconds,
                       static_cast<long long>(record.rowsAffected));
-    block_ += head + oneLine(record.sql) + "\n";
+    write(head + oneLine(record.sql) + "\n");
 }
 
-void RunRecord::logEntry(const std::string& text) { block_ += "log: " + oneLine(text) + "\n"; }
+void RunRecord::logEntry(const std::string& text) { write("log: " + oneLine(text) + "\n"); }
+
+void RunRecord::committed() {
+    // What the database now keeps, the record keeps too, even through a
+    // power loss.
+    if (file_ && !file_->sync()) lose();
+}
 
 void RunRecord::runFinished(const RunSummary& summary) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "resumo: comandos enviados %d, falhas %d, linhas afetadas %lld, tempo total %.3f s, "
-                  "interrompido: %s%s\n",
+                  "interrompido: %s%s\n\n",
                   summary.statements, summary.failures, static_cast<long long>(summary.rowsAffected),
                   summary.totalSeconds, summary.interrupted ? "sim" : "não",
                   summary.connected ? "" : ", sem conexão");
-    block_ += line;
-    block_ += "\n";
-    lastBlock_ = block_;
-    // One write per run, at the end of the file: runs of several processes
-    // into one file do not mix their lines.
-    std::ofstream file(platform::pathFromUtf8(path_), std::ios::binary | std::ios::app);
-    file << block_;
-    file.flush();
-    written_ = static_cast<bool>(file);
-    block_.clear();
+    write(line);
+    if (file_ && !file_->sync()) lose();
+    file_.reset();
 }
 
 }  // namespace quelvora

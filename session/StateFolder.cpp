@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/System.h"
 
 namespace quelvora {
@@ -35,12 +36,24 @@ bool makePrivateFolder(const std::string& folder) {
     return fs::is_directory(folder, ec);
 }
 
+void MonthlyRunRecord::fail(std::string why) {
+    written_ = false;
+    failure_ = std::move(why);
+}
+
 void MonthlyRunRecord::runStarted(const RunInfo& info) {
     record_.reset();
-    const std::string folder = stateFolder();
+    written_ = true;
+    failure_.clear();
     lastPath_.clear();
+    const std::string folder = stateFolder();
     if (folder.empty() || !makePrivateFolder(folder)) {
-        written_ = false;
+        fail("não foi possível gravar o registro da execução (sem pasta de estado)");
+        return;
+    }
+    if (platform::writableByOthers(folder)) {
+        fail("a pasta dos registros " + folder +
+             " pode ser alterada por outros usuários: o registro da execução não foi gravado");
         return;
     }
     lastPath_ = monthlyRunRecordPath(folder, std::time(nullptr));
@@ -56,10 +69,15 @@ void MonthlyRunRecord::logEntry(const std::string& text) {
     if (record_) record_->logEntry(text);
 }
 
+void MonthlyRunRecord::committed() {
+    if (record_) record_->committed();
+}
+
 void MonthlyRunRecord::runFinished(const RunSummary& summary) {
     if (!record_) return;
     record_->runFinished(summary);
-    written_ = record_->written();
+    if (!record_->written())
+        fail("não foi possível gravar o registro da execução em " + lastPath_ + ": " + record_->failure());
     record_.reset();
 }
 

@@ -384,12 +384,15 @@ private slots:
         const QStringList lines = logLines();
         const qsizetype heading = lines.lastIndexOf(QStringLiteral("Ensaio: linhas por tabela:"));
         QVERIFY2(heading >= 0, qPrintable(log()));
-        QCOMPARE(lines.last(), QStringLiteral("Ensaio: transação desfeita; nada foi gravado."));
-        const QString total = lines[lines.size() - 2];
+        QCOMPARE(lines[lines.size() - 2],
+                 QStringLiteral("Ensaio: transação desfeita; as alterações feitas pelos comandos não foram gravadas."));
+        QCOMPARE(lines.last(), QStringLiteral("Ensaio: não são desfeitos os generators incrementados pelos comandos ou "
+                                              "por triggers nem o que triggers gravaram em transações autônomas."));
+        const QString total = lines[lines.size() - 3];
         QVERIFY2(total.startsWith(QStringLiteral("Ensaio: total de linhas afetadas: ")), qPrintable(total));
         QVERIFY2(total.mid(34).toLongLong() > 0, qPrintable(total));
         long long sum = 0;
-        for (qsizetype i = heading + 1; i < lines.size() - 2; ++i) {
+        for (qsizetype i = heading + 1; i < lines.size() - 3; ++i) {
             QVERIFY2(lines[i].startsWith(QStringLiteral("  ")), qPrintable(lines[i]));
             sum += lines[i].section(QStringLiteral(": "), -1).toLongLong();
         }
@@ -400,6 +403,23 @@ private slots:
         QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
         QVERIFY(!w.act_Simular->isChecked());
         QCOMPARE(w.windowTitle(), QStringLiteral("Vexamira Softwares - Limpeza do Banco de Dados"));
+    }
+
+    // A dry run that could not connect sent nothing: the log says so, and
+    // not that a transaction was undone.
+    void dryRunWithoutConnection() {
+        Tfrm_Quelvora& w = *w_;
+        w.edt_Caminho->setText(qs(dir_->file("NADA.FDB")));
+        w.act_Simular->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        QCOMPARE(answerer.unexpected, 0);
+        const QStringList lines = logLines();
+        QCOMPARE(lines.last(), QStringLiteral("Ensaio: sem conexão com o banco de dados; nenhum comando foi enviado."));
+        QVERIFY2(!log().contains(QStringLiteral("transação desfeita")), qPrintable(log()));
+        QVERIFY2(!log().contains(QStringLiteral("linhas por tabela")), qPrintable(log()));
+        w.act_Simular->setChecked(false);
     }
 
     // Every run, real or dry, appends its record to the month's file in the

@@ -292,7 +292,11 @@ TEST_P(CliDryRunTest, ChangesNothingAndReportsTheRowsTheRealRunThenChanges) {
     for (const auto& [sql, rows] : realRows.rows) total += std::stoll(rows);
     EXPECT_NE(dry.out.find("Ensaio: total de linhas afetadas: " + std::to_string(total) + "\n"), std::string::npos)
         << dry.out;
-    EXPECT_NE(dry.out.find("Ensaio: transação desfeita; nada foi gravado.\n"), std::string::npos);
+    EXPECT_TRUE(dry.out.ends_with(
+        "Ensaio: transação desfeita; as alterações feitas pelos comandos não foram gravadas.\n"
+        "Ensaio: não são desfeitos os generators incrementados pelos comandos ou por triggers nem o que triggers "
+        "gravaram em transações autônomas.\n"))
+        << dry.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,7 +430,7 @@ TEST_F(CliTest, WithoutTerminalAndWithoutYesNothingIsSent) {
             "quelvora-cli: a operação pede confirmação e não há terminal: nada foi enviado (use --yes)\n"))
             << result.err;
     }
-    EXPECT_EQ(readAll(dir.file("run.log")), "");
+    EXPECT_FALSE(fs::exists(dir.file("run.log")));  // made only when a run starts
     EXPECT_EQ(endState(path), before);
 }
 

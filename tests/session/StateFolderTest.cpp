@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -78,6 +79,52 @@ TEST(MakePrivateFolder, CreatesMissingParentsOwnerOnly) {
     EXPECT_TRUE(makePrivateFolder(folder));
     std::ofstream(dir.file("arquivo")) << "x";
     EXPECT_FALSE(makePrivateFolder(dir.file("arquivo/quelvora")));
+}
+
+// The month's record in a folder of the owner's alone: the folder 0700, the
+// file 0600. A folder others may write in is not used, and the run is told
+// why; a link planted at the month's file name is not followed.
+TEST(MonthlyRunRecord, OnlyInAPrivateFolder) {
+    test::TempDir dir;
+    test::ScopedEnv state("XDG_STATE_HOME", dir.file("estado"));
+    const std::string folder = dir.file("estado/quelvora");
+    RunInfo info;
+    info.operation = "clear";
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    };
+
+    MonthlyRunRecord record;
+    record.runStarted(info);
+    record.runFinished({});
+    EXPECT_TRUE(record.written()) << record.failure();
+    EXPECT_EQ(record.lastPath(), monthlyRunRecordPath(folder, std::time(nullptr)));
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(record.lastPath()), 0600u);
+    const std::string file = record.lastPath();
+    const auto size = std::filesystem::file_size(file);
+
+    ::chmod(folder.c_str(), 0777);
+    record.runStarted(info);
+    record.runFinished({});
+    EXPECT_FALSE(record.written());
+    EXPECT_EQ(record.failure(), "a pasta dos registros " + folder +
+                                    " pode ser alterada por outros usuários: o registro da execução não foi gravado");
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+
+    ::chmod(folder.c_str(), 0700);
+    std::filesystem::remove(file);
+    std::ofstream(dir.file("alvo")) << "de outro\n";
+    std::filesystem::create_symlink(dir.file("alvo"), file);
+    record.runStarted(info);
+    record.runFinished({});
+    EXPECT_FALSE(record.written());
+    EXPECT_TRUE(record.failure().starts_with("não foi possível gravar o registro da execução em " + file + ": "))
+        << record.failure();
+    std::ifstream in(dir.file("alvo"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "de outro\n");
 }
 
 }  // namespace
