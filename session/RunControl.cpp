@@ -104,6 +104,7 @@ void RunControl::stepStarting() {
 void RunControl::frameOpened() {
     inFrame_ = true;
     frameWasOpened_ = true;
+    stage_.store(backupFolder_ && !dryRun_ ? Stage::Sending : Stage::NothingSent);
     summary_ = {};
     summary_.dryRun = dryRun_;
     stepsDone_ = 0;
@@ -131,6 +132,7 @@ void RunControl::beforeClosingCommit() {
 
 void RunControl::frameClosed() {
     inFrame_ = false;
+    stage_.store(Stage::NoRun);
     session_.TR_GERAL.setCommitsHeld(false);
     // A stop asked for during this run is spent; the next run starts afresh.
     interruptionRequested_.store(false, std::memory_order_relaxed);
@@ -145,6 +147,7 @@ void RunControl::logEntry(const std::string& text) {
 }
 
 bool RunControl::beforeExecute(db::Statement& statement, db::TraceKind kind) {
+    stage_.store(Stage::Sending);
     pendingText_ = statement.tracedText();
     if (!dryRun_ || kind != db::TraceKind::Execute || !isGeneratorRestart(pendingText_)) return true;
     StatementRecord record;
