@@ -42,13 +42,15 @@ void onInterrupt(Interruption interruption) {
     if (runControlGone.load()) return;  // the run is over: the program is ending anyway
     RunControl* target = interruptTarget.load();
     const RunControl::Stage stage = target == nullptr ? RunControl::Stage::NothingSent : target->stage();
-    // Before its frame the run control waits at a confirmation, which the
-    // request ends with its own message.
-    if (stage == RunControl::Stage::NothingSent) quelvora::platform::endProcessNow(interruptedStatus(), nullptr);
+    if (stage == RunControl::Stage::NothingSent)
+        quelvora::platform::endProcessNow(interruptedStatus(), nullptr);
     if (stage == RunControl::Stage::Sending && requests > 1) {
         const std::string message = (errorIsTerminal ? "\n" : "") + std::string(kEndedAtSecondRequest);
         quelvora::platform::endProcessNow(interruptedStatus(), message.c_str());
     }
+    // During a run: stop after the statement in progress. Before its frame
+    // the run control waits at a confirmation, which the request ends with
+    // its own message.
     if (target != nullptr) target->requestInterruption();
 }
 

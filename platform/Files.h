@@ -10,7 +10,7 @@ namespace quelvora::platform {
 // would hold the read forever, a device might never end).
 struct WholeFile {
     enum class Outcome {
-        Read,        // data holds the whole file
+        Read,  // data holds the whole file
         NotFound,
         Folder,
         NotRegular,  // a FIFO, a device or a socket
