@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #ifndef _WIN32
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace quelvora {
@@ -231,14 +233,23 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
 }
 
 std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path fileName = platform::pathFromUtf8(path);
-    if (fs::is_directory(fileName, ec)) throw SelectionFileError(path + " é uma pasta, não um arquivo");
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw SelectionFileError("não foi possível ler o arquivo " + path + " (" + std::strerror(errno) + ")");
-    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw SelectionFileError("erro de leitura do arquivo " + path);
+    platform::WholeFile file = platform::readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+    using Outcome = platform::WholeFile::Outcome;
+    switch (file.outcome) {
+        case Outcome::Read:
+            break;
+        case Outcome::Folder:
+            throw SelectionFileError(path + " é uma pasta, não um arquivo");
+        case Outcome::NotRegular:
+            throw SelectionFileError(path + " não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
+        case Outcome::ReadFailed:
+            throw SelectionFileError("erro de leitura do arquivo " + path);
+        case Outcome::NotFound:
+        case Outcome::TooLarge:
+        case Outcome::OpenFailed:
+            throw SelectionFileError("não foi possível ler o arquivo " + path + " (" + file.error + ")");
+    }
+    const std::string data = std::move(file.data);
 
     if (data.size() < sizeof kMagic || data.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
         throw SelectionFileError("o arquivo não é um arquivo de seleção de tabelas");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
@@ -79,8 +80,10 @@ Options parse(const std::vector<std::string>& args) {
         else if (arg == "--quiet") flag(o.quiet);
         else if (arg == "--kind") {
             const std::string kind = value();
-            if (kind == "zorvan") o.kind = DatabaseKind::Zorvan;
-            else if (kind == "pdv") o.kind = DatabaseKind::Pdv;
+            std::string name = kind;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (name == "zorvan") o.kind = DatabaseKind::Zorvan;
+            else if (name == "pdv") o.kind = DatabaseKind::Pdv;
             else throw UsageError("tipo de banco desconhecido: '" + kind + "' (use zorvan ou pdv)");
         } else if (arg == "--marks") o.marks = value();
         else if (arg == "--database") o.database = value();
@@ -163,6 +166,9 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
     std::vector<std::string> names;
     std::istringstream list(*marksOption);
     for (std::string name; std::getline(list, name, ',');) {
+        // "A, B" as typed in a shell: the blanks around a name are no part of it.
+        const auto first = name.find_first_not_of(" \t");
+        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
         if (name.empty()) throw UsageError("--marks: nome de tabela vazio em '" + *marksOption + "'");
         names.push_back(name);
     }
@@ -185,22 +191,44 @@ std::string markList(const CatalogTable& catalog) {
     return names;
 }
 
-// The per-statement rows of a dry run on stdout, with the totals at the end.
+// The per-statement rows of a dry run on stdout, with the totals at the end;
+// through the host, which ends a progress line first.
 class DryRunReport : public RunObserver {
 public:
-    explicit DryRunReport(std::ostream& out) : out_(out) {}
-    void runStarted(const RunInfo&) override { out_ << dryRunHeading() << "\n" << std::flush; }
+    explicit DryRunReport(CliHost& host) : host_(host) {}
+    void runStarted(const RunInfo&) override { host_.writeOutputLine(dryRunHeading()); }
     void statementDone(const StatementRecord& record) override {
-        if (const auto line = dryRunStatementLine(record)) out_ << *line << "\n" << std::flush;
+        if (const auto line = dryRunStatementLine(record)) host_.writeOutputLine(*line);
     }
     void runFinished(const RunSummary& summary) override {
-        for (const std::string& line : dryRunTotalsLines(summary)) out_ << line << "\n";
-        out_ << std::flush;
+        for (const std::string& line : dryRunTotalsLines(summary)) host_.writeOutputLine(line);
     }
 
 private:
-    std::ostream& out_;
+    CliHost& host_;
 };
+
+// The settings file the command line reads: --settings, else the one that
+// QUELVORA_SETTINGS names (both must exist), else the per-user one. Its
+// problems go to stderr before anything else, as at the window's start-up.
+Settings readSettings(const std::optional<std::string>& option, std::ostream& err) {
+    const std::string named = option ? *option : platform::environmentValue("QUELVORA_SETTINGS");
+    if (option || !named.empty()) {
+        // A status, never an open: a FIFO here must not hold the program.
+        std::error_code ec;
+        const auto status = std::filesystem::status(platform::pathFromUtf8(named), ec);
+        if (status.type() == std::filesystem::file_type::not_found)
+            throw UsageError("arquivo de configurações não encontrado: " + named);
+        if (!ec && status.type() != std::filesystem::file_type::regular)
+            throw UsageError("o arquivo de configurações " + named +
+                             " não é um arquivo comum (é uma pasta, um FIFO, um dispositivo ou um soquete)");
+    }
+    Settings settings = loadSettings(named.empty() ? settingsFilePath() : named);
+    for (const SettingsProblem& problem : settings.problems)
+        err << "quelvora-cli: " << settingsProblemLine(problem) << "\n";
+    err << std::flush;
+    return settings;
+}
 
 int listCatalog(const CatalogTable& catalog, std::ostream& out) {
     for (const CatalogRecord& record : catalog.records())
@@ -249,8 +277,16 @@ Opções:
   --help              este texto
 
 Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ...") e as
-confirmações no stderr. Ctrl-C (SIGINT ou SIGTERM) para após o comando em
-andamento; o que foi feito é gravado, como em toda execução.
+confirmações no stderr. Problemas no arquivo de configurações saem no stderr
+antes de tudo.
+
+Interrupção: Ctrl-C (SIGINT ou SIGTERM) ou o fim do terminal (SIGHUP) durante
+uma execução param após o comando em andamento; o que foi feito é gravado, como
+em toda execução. Um segundo Ctrl-C encerra na hora: o comando em andamento pode
+ter sido gravado ou não. Antes do primeiro comando (lendo as configurações,
+conectando) o programa termina na hora. Uma saída fechada (um pipe, um disco
+cheio) não para a execução: ela vai até o fim, e o status diz que a saída se
+perdeu.
 
 Status de saída:
   0    a execução não registrou nenhuma falha
@@ -258,14 +294,17 @@ Status de saída:
        foi encerrada por um erro da operação (p.ex. estabelecimento inexistente)
   2    erro de uso, confirmação recusada ou ausente, falha de conexão ou da
        cópia de segurança
-  74   a execução foi até o fim, mas a saída ou o registro (--log) não pôde
-       ser gravado
-  130  interrompida pelo usuário
+  74   foi até o fim, mas a saída (stdout ou stderr) ou o registro não pôde ser
+       gravado; no lugar de 0 e 1
+  129  interrompida pelo fim do terminal (SIGHUP)
+  130  interrompida pelo usuário (SIGINT ou SIGTERM)
 )";
 }
 
-int run(const std::vector<std::string>& args, Terminal& terminal,
-        const std::function<void(RunControl*)>& onSession) {
+namespace {
+
+int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
+                   const std::function<void(RunControl*)>& onSession) {
     std::ostream& err = terminal.err;
     Options options;
     CatalogTable catalog;
@@ -277,14 +316,7 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
             terminal.out << helpText() << std::flush;
             return kExitOk;
         }
-        if (options.settings) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(platform::pathFromUtf8(*options.settings), ec))
-                throw UsageError("arquivo de configurações não encontrado: " + *options.settings);
-            settings = loadSettings(*options.settings);
-        } else {
-            settings = loadSettings();
-        }
+        settings = readSettings(options.settings, err);
         if (options.command == Command::Clear || options.command == Command::List)
             applyMarks(catalog, *options.kind, options.marks);
         if (options.command == Command::List) return listCatalog(catalog, terminal.out);
@@ -346,7 +378,7 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
                 << std::flush;
         }
     } tellLostRecord{record, options.logPath, err};
-    DryRunReport dryRunReport(terminal.out);
+    DryRunReport dryRunReport(host);
     if (options.dryRun) control.addObserver(&dryRunReport);
     if (onSession) onSession(&control);
     // The run control goes with the session: whoever was told of it is told
@@ -409,6 +441,35 @@ int run(const std::vector<std::string>& args, Terminal& terminal,
     if (!summary.connected) return kExitRefused;
     if (summary.failures > 0) return kExitFailures;
     return record && !record->written() ? kExitOutputLost : kExitOk;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Terminal& terminal,
+        const std::function<void(RunControl*)>& onSession) {
+    // The errors the run expects are told where they are met; anything else
+    // (a bug, memory exhausted) is told here instead of ending in terminate.
+    try {
+        return runCommandLine(args, terminal, onSession);
+    } catch (const std::exception& e) {
+        terminal.err << "quelvora-cli: erro inesperado: " << e.what() << "\n" << std::flush;
+    } catch (...) {
+        terminal.err << "quelvora-cli: erro inesperado\n" << std::flush;
+    }
+    return kExitRefused;
+}
+
+int withLostOutput(int status, Terminal& terminal) {
+    terminal.out.flush();
+    terminal.err.flush();
+    const bool outLost = terminal.out.fail();
+    if (!outLost && !terminal.err.fail()) return status;
+    if (outLost) {
+        // Told on stderr when it can still be written.
+        terminal.err << "quelvora-cli: a saída padrão não pôde ser gravada; a execução foi até o fim\n"
+                     << std::flush;
+    }
+    return status == kExitOk || status == kExitFailures ? kExitOutputLost : status;
 }
 
 }  // namespace quelvora::cli

@@ -16,6 +16,7 @@ namespace quelvora::cli {
 inline constexpr int kExitOk = 0;           // the run logged no failure entry
 inline constexpr int kExitFailures = 1;     // it completed with failure entries, or an operation error ended it
 inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation, connection failure
+inline constexpr int kExitHungUp = 129;      // SIGHUP: the terminal went away; stopped as by Ctrl-C
 inline constexpr int kExitInterrupted = 130;
 inline constexpr int kExitOutputLost = 74;  // the run went to its end but its output or record could not be written
 
@@ -24,6 +25,11 @@ inline constexpr int kExitOutputLost = 74;  // the run went to its end but its o
 // signal handler can ask it to stop.
 int run(const std::vector<std::string>& args, Terminal& terminal,
         const std::function<void(RunControl*)>& onSession = {});
+
+// The status once the output is flushed: a run whose standard output or
+// error could not be written (a closed pipe, a full disk) went to its end
+// all the same, and says so by kExitOutputLost in place of 0 or 1.
+int withLostOutput(int status, Terminal& terminal);
 
 // The --help text.
 std::string helpText();

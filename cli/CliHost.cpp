@@ -80,9 +80,11 @@ void CliHost::setStatusText(const std::string& text) {
     }
 }
 
-void CliHost::appendLog(const std::string& text) {
+void CliHost::appendLog(const std::string& text) { writeOutputLine(withLineFeeds(text)); }
+
+void CliHost::writeOutputLine(const std::string& line) {
     endProgressLine();
-    terminal_.out << withLineFeeds(text) << "\n" << std::flush;
+    terminal_.out << line << "\n" << std::flush;
 }
 
 bool CliHost::confirm(const std::string& text) {

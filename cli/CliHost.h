@@ -35,6 +35,10 @@ public:
     // checked and written again in decimal.
     void setInputAnswer(std::string answer) { inputAnswer_ = std::move(answer); }
 
+    // A line on stdout that is not a log entry (the dry run's report); a
+    // progress line on a terminal is ended first.
+    void writeOutputLine(const std::string& line);
+
     bool confirmationRefused() const { return refused_; }
     bool interruptedAtPrompt() const { return interruptedAtPrompt_; }
 

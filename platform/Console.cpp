@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #else
 #include <poll.h>
 #include <pthread.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 #endif
 
@@ -43,15 +45,17 @@ DWORD handleId(Stream stream) {
     return STD_ERROR_HANDLE;
 }
 
-void (*interruptHandler)() = nullptr;
+void (*interruptHandler)(Interruption) = nullptr;
 
 // Called by the system on a thread of its own.
 BOOL WINAPI onConsoleControl(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
+            if (interruptHandler != nullptr) interruptHandler(Interruption::Interrupt);
+            return TRUE;
         case CTRL_CLOSE_EVENT:
-            if (interruptHandler != nullptr) interruptHandler();
+            if (interruptHandler != nullptr) interruptHandler(Interruption::HangUp);
             return TRUE;
         default:
             return FALSE;
@@ -74,9 +78,18 @@ int terminalColumns(Stream stream) {
     return 80;
 }
 
-void handleInterrupts(void (*onInterrupt)()) {
+void handleInterrupts(void (*onInterrupt)(Interruption)) {
     interruptHandler = onInterrupt;
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void endProcessNow(int status, const char* message) {
+    if (message != nullptr && *message != '\0') {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)), &written,
+                  nullptr);
+    }
+    ExitProcess(static_cast<UINT>(status));
 }
 
 std::optional<std::string> readInputLine(bool (*stop)()) {
@@ -159,19 +172,36 @@ int terminalColumns(Stream stream) {
     return 80;
 }
 
-void handleInterrupts(void (*onInterrupt)()) {
+void handleInterrupts(void (*onInterrupt)(Interruption)) {
+    // Ignored, not blocked: a blocked SIGPIPE would stay pending on the
+    // writing thread, and the write would still fail with EPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread([signals, onInterrupt] {
         for (;;) {
             int signal = 0;
             if (sigwait(&signals, &signal) != 0) continue;
-            onInterrupt();
+            onInterrupt(signal == SIGHUP ? Interruption::HangUp : Interruption::Interrupt);
         }
     }).detach();
+}
+
+void endProcessNow(int status, const char* message) {
+    if (message != nullptr) {
+        const std::size_t length = std::strlen(message);
+        for (std::size_t written = 0; written < length;) {
+            const ssize_t n = ::write(STDERR_FILENO, message + written, length - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    _exit(status);
 }
 
 std::optional<std::string> readInputLine(bool (*stop)()) {

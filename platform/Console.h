@@ -14,14 +14,24 @@ bool isTerminal(Stream stream);
 // Width of the terminal behind the stream; 80 when it is none or unknown.
 int terminalColumns(Stream stream);
 
-// Interruption: Ctrl-C and SIGTERM on Linux; Ctrl-C, Ctrl-Break and the
-// console window closing on Windows. onInterrupt runs on a thread of its
-// own, once per request, never inside a signal handler. On Linux the signals
-// are blocked in every thread (the embedded engine's threads inherit the
-// mask) and taken by that thread alone, so the engine's own handler, which
-// shuts its attachments down on them, never sees them. Call once, before any
-// other thread starts.
-void handleInterrupts(void (*onInterrupt)());
+// What asked the program to stop: Ctrl-C or SIGTERM (Ctrl-C and Ctrl-Break
+// on Windows), or the terminal going away (SIGHUP; the console window
+// closing on Windows).
+enum class Interruption { Interrupt, HangUp };
+
+// Interruption: onInterrupt runs on a thread of its own, once per request,
+// never inside a signal handler. On Linux the signals are blocked in every
+// thread (the embedded engine's threads inherit the mask) and taken by that
+// thread alone, so the engine's own handler, which shuts its attachments
+// down on them, never sees them. SIGPIPE is ignored as well: a closed output
+// makes a write fail, it never ends the program. Call once, before any other
+// thread starts.
+void handleInterrupts(void (*onInterrupt)(Interruption));
+
+// Ends the process at once with the status, after writing the message (when
+// not empty) straight to standard error: no stream is flushed, no destructor
+// runs. For a thread other than the one that may be writing.
+[[noreturn]] void endProcessNow(int status, const char* message);
 
 // One line of standard input without its line end (UTF-8). No value at the
 // end of input, or once stop() is true: it is asked about while waiting, so

@@ -123,6 +123,7 @@ void RunControl::stepStarting() {
 void RunControl::frameOpened() {
     inFrame_ = true;
     frameWasOpened_ = true;
+    stage_.store(backupFolder_ && !dryRun_ ? Stage::Sending : Stage::NothingSent);
     summary_ = {};
     summary_.dryRun = dryRun_;
     stepsDone_ = 0;
@@ -151,6 +152,7 @@ void RunControl::beforeClosingCommit() {
 void RunControl::frameClosed() {
     inFrame_ = false;
     interruptionHeld_ = false;
+    stage_.store(Stage::NoRun);
     session_.TR_GERAL.setCommitsHeld(false);
     // A stop asked for during this run is spent; the next run starts afresh.
     interruptionRequested_.store(false, std::memory_order_relaxed);
@@ -165,6 +167,7 @@ void RunControl::logEntry(const std::string& text) {
 }
 
 bool RunControl::beforeExecute(db::Statement& statement, db::TraceKind kind) {
+    stage_.store(Stage::Sending);
     pendingText_ = statement.tracedText();
     if (!dryRun_ || kind != db::TraceKind::Execute || !isGeneratorRestart(pendingText_)) return true;
     StatementRecord record;

@@ -124,6 +124,14 @@ public:
     void logEntry(const std::string& text);
 
     bool frameWasOpened() const { return frameWasOpened_; }
+
+    // How far the run in progress has come, readable from any thread: a host
+    // interrupted while nothing was sent (connecting to a server that does
+    // not answer) may end the process at once, there is nothing to commit.
+    // A backup before the run counts as sending: ended at once, it would
+    // leave its file half written.
+    enum class Stage { NoRun, NothingSent, Sending };
+    Stage stage() const noexcept { return stage_.load(); }
     const RunSummary& summary() const { return summary_; }
 
     // db::ExecutionListener
@@ -138,6 +146,7 @@ private:
     Session& session_;
     std::atomic<bool> interruptionRequested_{false};
     bool interruptionHeld_ = false;
+    std::atomic<Stage> stage_{Stage::NoRun};
     bool dryRun_ = false;
     std::optional<std::string> backupFolder_;
     bool frameWasOpened_ = false;

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -15,6 +13,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace quelvora {
@@ -138,19 +137,33 @@ Settings loadSettings(const std::string& path) {
         s.problems.push_back({path, line, std::move(reason)});
     };
 
-    std::error_code ec;
-    const auto status = std::filesystem::status(platform::pathFromUtf8(path), ec);
-    if (status.type() == std::filesystem::file_type::not_found) return s;
-    if (status.type() == std::filesystem::file_type::directory) {
-        problem(0, "não foi possível ler o arquivo: é uma pasta; valem os valores padrão");
-        return s;
+    // Read whole before any line is looked at: never blocks on a FIFO, and a
+    // huge file is refused before it is held in memory line by line.
+    const platform::WholeFile file = platform::readWholeFile(path, kMaxSettingsFileBytes);
+    using Outcome = platform::WholeFile::Outcome;
+    switch (file.outcome) {
+        case Outcome::NotFound:
+            return s;
+        case Outcome::Folder:
+            problem(0, "não foi possível ler o arquivo: é uma pasta; valem os valores padrão");
+            return s;
+        case Outcome::NotRegular:
+            problem(0,
+                    "não foi possível ler o arquivo: não é um arquivo comum (é um FIFO, um dispositivo ou um "
+                    "soquete); valem os valores padrão");
+            return s;
+        case Outcome::TooLarge:
+            problem(0, "não foi possível ler o arquivo: tem " + std::to_string(file.size) +
+                           " bytes, mais que o limite de 1 MiB; valem os valores padrão");
+            return s;
+        case Outcome::OpenFailed:
+            problem(0, "não foi possível ler o arquivo: " + file.error + "; valem os valores padrão");
+            return s;
+        case Outcome::Read:
+        case Outcome::ReadFailed:
+            break;
     }
-    std::ifstream in(platform::pathFromUtf8(path), std::ios::binary);
-    if (!in) {
-        problem(0, std::string("não foi possível ler o arquivo: ") + std::strerror(errno) +
-                       "; valem os valores padrão");
-        return s;
-    }
+    std::istringstream in(file.data);
 
     bool setsPassword = false;
     std::string line;
@@ -197,7 +210,7 @@ Settings loadSettings(const std::string& path) {
         if (setting == &s.password) setsPassword = true;
         *setting = value;
     }
-    if (in.bad()) problem(0, std::string("erro de leitura do arquivo: ") + std::strerror(errno));
+    if (file.outcome == Outcome::ReadFailed) problem(0, "erro de leitura do arquivo: " + file.error);
     if (setsPassword) {
         if (std::string reason = permissionProblem(path); !reason.empty()) problem(0, std::move(reason));
     }
@@ -213,6 +226,11 @@ std::string selectionFileLocation(const Settings& settings) {
 std::string settingsProblemText(const SettingsProblem& problem) {
     if (problem.line == 0) return problem.reason;
     return "linha " + std::to_string(problem.line) + ": " + problem.reason;
+}
+
+std::string settingsProblemLine(const SettingsProblem& problem) {
+    const std::string where = problem.line > 0 ? ":" + std::to_string(problem.line) : std::string();
+    return problem.file + where + ": " + problem.reason;
 }
 
 std::string settingsProblemsMessage(const std::vector<SettingsProblem>& problems) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,11 @@ std::string settingsFilePath();
 // Firebird names). A missing file gives the defaults without a problem; an
 // unreadable file, a line without "=" or without a key, an unknown key and a
 // character set the program cannot use are reported in `problems`, as is a
-// file that sets the password and can be read by other users.
+// file that sets the password and can be read by other users. A path that is
+// not a regular file (a folder, a FIFO, a device) or a file over
+// kMaxSettingsFileBytes is not read: reported, and the defaults apply.
 Settings loadSettings(const std::string& path);
+inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 Settings loadSettings();
 
 // The selection file as this system can use it: on a system without drive
@@ -61,6 +65,9 @@ std::string selectionFileLocation(const Settings& settings);
 
 // "linha 3: ..." (or the reason alone for the file as a whole).
 std::string settingsProblemText(const SettingsProblem& problem);
+// One problem as the hosts write it on stderr at start-up, after the
+// program's name: "<file>:3: ..." (or "<file>: ..." for the file as a whole).
+std::string settingsProblemLine(const SettingsProblem& problem);
 // The start-up message: "Problemas no arquivo de configuração <file>:" and one
 // line per problem (the first kMaxListedSettingsProblems of them).
 std::string settingsProblemsMessage(const std::vector<SettingsProblem>& problems);

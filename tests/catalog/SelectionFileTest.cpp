@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -248,5 +249,17 @@ TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
     EXPECT_EQ(loadSelection(path, catalog),
               "Falha na abertura do arquivo:\r\n" + path + " é uma pasta, não um arquivo");
 }
+
+#ifndef _WIN32
+// A FIFO without a writer would hold an open for reading forever.
+TEST_F(SelectionFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const auto before = catalog.records();
+    EXPECT_EQ(loadSelection(path, catalog),
+              "Falha na abertura do arquivo:\r\n" + path +
+                  " não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
+    EXPECT_EQ(catalog.records(), before);
+}
+#endif
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -36,8 +39,9 @@ CliResult runCli(const CliRun& run) {
             const int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
         }
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(run.out == Sink::Full ? full : outPipe[1], 1);
+        dup2(run.err == Sink::Full ? full : errPipe[1], 2);
         for (const std::string& e : run.environment) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -54,18 +58,34 @@ CliResult runCli(const CliRun& run) {
     }
 
     CliResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(run.timeoutSeconds);
     std::string errLine;
     bool outOpen = true, errOpen = true;
+    // The reader going away: the read end closed, as a pager or head does.
+    auto closeAfterFirstLine = [](Sink sink, const std::string& text, int& fd, bool& open) {
+        if (sink != Sink::ClosedAfterFirstLine || text.find('\n') == std::string::npos) return;
+        close(fd);
+        fd = -1;
+        open = false;
+    };
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         if (!outOpen) fds[0].fd = -1;
         if (!errOpen) fds[1].fd = -1;
-        if (poll(fds, 2, 60000) <= 0) break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
         char buffer[4096];
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
             if (n <= 0) outOpen = false;
             else result.out.append(buffer, static_cast<std::size_t>(n));
+            if (outOpen) closeAfterFirstLine(run.out, result.out, outPipe[0], outOpen);
         }
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = read(errPipe[0], buffer, sizeof buffer);
@@ -73,6 +93,7 @@ CliResult runCli(const CliRun& run) {
                 errOpen = false;
             } else {
                 result.err.append(buffer, static_cast<std::size_t>(n));
+                closeAfterFirstLine(run.err, result.err, errPipe[0], errOpen);
                 for (ssize_t i = 0; i < n; ++i) {
                     if (buffer[i] != '\n') {
                         errLine += buffer[i];
@@ -84,10 +105,11 @@ CliResult runCli(const CliRun& run) {
             }
         }
     }
-    close(outPipe[0]);
-    close(errPipe[0]);
+    if (outPipe[0] >= 0) close(outPipe[0]);
+    if (errPipe[0] >= 0) close(errPipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (master >= 0) close(master);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -12,6 +12,15 @@ struct CliResult {
     int signal = 0;        // the signal that ended it, if any
     std::string out;       // stdout
     std::string err;       // stderr
+    bool timedOut = false;  // killed after CliRun::timeoutSeconds
+    double seconds = 0;     // from start to end
+};
+
+// Where a standard output of the child goes.
+enum class Sink {
+    Captured,              // a pipe read to its end
+    Full,                  // /dev/full: every write fails with ENOSPC
+    ClosedAfterFirstLine,  // a pipe whose reader goes away after one line, as "| head -1"
 };
 
 struct CliRun {
@@ -23,6 +32,9 @@ struct CliRun {
     // Called with every line of stderr as it comes, with the child's pid; the
     // line is kept in err all the same.
     std::function<void(const std::string& line, int pid)> onErrorLine;
+    Sink out = Sink::Captured;
+    Sink err = Sink::Captured;
+    int timeoutSeconds = 120;  // then the child is killed
 };
 
 // Runs the built quelvora-cli and waits for it.

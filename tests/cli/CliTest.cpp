@@ -3,13 +3,19 @@
 // line's host recorded statement by statement, the dry run, the interruption
 // by a signal, confirmations, bad input and the run record.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -307,7 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- interruption ---------------------------------------------------------
 
-TEST_F(CliTest, SignalStopsAfterTheStatementInProgressAndCommitsWhatWasDone) {
+struct SignalCase {
+    const char* name;
+    int signal;
+    int status;
+};
+
+class CliSignalTest : public CliTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(CliSignalTest, StopsAfterTheStatementInProgressAndCommitsWhatWasDone) {
     const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
     int commandsSeen = 0;
     bool signalled = false;
@@ -317,17 +331,16 @@ TEST_F(CliTest, SignalStopsAfterTheStatementInProgressAndCommitsWhatWasDone) {
                false,
                {},
                [&](const std::string& line, int pid) {
-                   // The third release statement shown: Ctrl-C, twice.
+                   // The third release statement shown: the signal, once.
                    if (signalled || line.find("] Executando Comando : UPDATE") == std::string::npos) return;
                    if (++commandsSeen < 3) return;
                    signalled = true;
-                   kill(pid, SIGINT);
-                   kill(pid, SIGINT);
+                   kill(pid, GetParam().signal);
                }};
     const CliResult result = runCli(run);
     ASSERT_TRUE(signalled);
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.status, 130) << result.err.substr(result.err.size() > 1500 ? result.err.size() - 1500 : 0) << "\n---\n" << result.out.substr(result.out.size() > 1500 ? result.out.size() - 1500 : 0);
+    EXPECT_EQ(result.status, GetParam().status) << result.err.substr(result.err.size() > 1500 ? result.err.size() - 1500 : 0) << "\n---\n" << result.out.substr(result.out.size() > 1500 ? result.out.size() - 1500 : 0);
 
     const std::string header = "Processamento interrompido pelo usuário após o comando:\n";
     const std::size_t at = result.out.rfind(header);
@@ -371,6 +384,147 @@ TEST_F(CliTest, SignalStopsAfterTheStatementInProgressAndCommitsWhatWasDone) {
     // Far from the end of the run.
     EXPECT_GT(probe.count("SCA_ITEM"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
+                         ::testing::Values(SignalCase{"sigint", SIGINT, 130}, SignalCase{"sigterm", SIGTERM, 130},
+                                           SignalCase{"sighup", SIGHUP, 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A server that takes the connection and never answers: the client would
+// wait minutes for it. Nothing has been sent, so the process ends at once.
+class SilentServer {
+public:
+    SilentServer() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 4) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback socket");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(socket_); }
+    std::string remote(const std::string& path) const { return "127.0.0.1/" + std::to_string(port_) + ":" + path; }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+class CliSignalBeforeSendingTest : public CliTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(CliSignalBeforeSendingTest, EndsAtOnceWhileConnecting) {
+    const SilentServer server;
+    bool signalled = false;
+    const CliResult result = runCli({{"remove-user", "5", "--database", server.remote("/nada/ZORVAN.FDB"), "--yes",
+                                      "--settings", settingsFile},
+                                     {},
+                                     false,
+                                     {},
+                                     [&](const std::string& line, int pid) {
+                                         // Answered by --yes: the connect comes next.
+                                         if (!line.ends_with(" s (--yes)")) return;
+                                         usleep(800 * 1000);
+                                         signalled = true;
+                                         kill(pid, GetParam().signal);
+                                     },
+                                     Sink::Captured,
+                                     Sink::Captured,
+                                     30});
+    ASSERT_TRUE(signalled);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_LT(result.seconds, 10.0);
+    EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalBeforeSendingTest,
+                         ::testing::Values(SignalCase{"sigint", SIGINT, 130}, SignalCase{"sighup", SIGHUP, 129}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, SecondInterruptionEndsTheProcessDuringAStatement) {
+    // The first statement of the user removal runs a trigger that takes far
+    // longer than the test waits.
+    const std::string path = dir.file("SLOW.FDB");
+    createDatabase(path, {"CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER, SEN_NOME VARCHAR(40))",
+                          "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
+                          "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
+                          "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
+                          "CREATE TRIGGER SLOW FOR SCA_SENHASISTEMA BEFORE DELETE AS DECLARE I BIGINT = 0; BEGIN "
+                          "WHILE (I < 2000000000) DO I = I + 1; END"});
+    bool signalled = false;
+    const CliResult result = runCli(
+        {{"remove-user", "5", "--database", path, "--yes", "--settings", settingsFile},
+         {},
+         false,
+         {},
+         [&](const std::string& line, int pid) {
+             if (signalled || !line.ends_with("Executando Comando : DELETE FROM SCA_SENHASISTEMA WHERE SEN_CODIGO_SENHA = 5"))
+                 return;
+             signalled = true;
+             usleep(300 * 1000);
+             kill(pid, SIGINT);
+             usleep(300 * 1000);
+             kill(pid, SIGINT);
+         },
+         Sink::Captured,
+         Sink::Captured,
+         60});
+    ASSERT_TRUE(signalled) << result.err;
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_LT(result.seconds, 15.0);
+    EXPECT_TRUE(result.err.ends_with(
+        "Interrompido novamente: o programa termina agora, sem esperar o comando em andamento, que pode ter sido "
+        "confirmado (commit) ou não no banco de dados.\n"))
+        << result.err;
+}
+
+// --- lost output ----------------------------------------------------------
+
+struct LostOutputCase {
+    const char* name;
+    std::vector<std::string> args;  // a run gets --database and --log
+    Sink out;
+    Sink err;
+};
+
+class CliLostOutputTest : public CliTest, public ::testing::WithParamInterface<LostOutputCase> {};
+
+// A closed pipe or a full disk never stops the run: it goes to its end, its
+// record is complete, and the status says the output was lost.
+TEST_P(CliLostOutputTest, RunGoesToItsEndAndTheStatusSaysSo) {
+    const LostOutputCase& c = GetParam();
+    const bool run = c.args[0] == "clear";
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--settings", settingsFile});
+    if (run) args.insert(args.end(), {"--database", path, "--yes", "--log", dir.file("run.log")});
+    const CliResult result = runCli({args, {}, false, {}, {}, c.out, c.err, 120});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 74) << result.err;
+    if (!run) return;
+    const std::string record = readAll(dir.file("run.log"));
+    EXPECT_NE(record.find("interrompido: não\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("resumo: comandos enviados "), std::string::npos) << record;
+    Probe probe(path);
+    EXPECT_EQ(probe.count("SCA_ITEM"), 0);
+    EXPECT_EQ(probe.count("SCA_NOTAFISCALSAIDA"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, CliLostOutputTest,
+    ::testing::Values(
+        LostOutputCase{"run_stdout_closed", {"clear", "--kind", "zorvan", "--marks", "all"}, Sink::ClosedAfterFirstLine,
+                       Sink::Captured},
+        LostOutputCase{"run_stdout_full", {"clear", "--kind", "zorvan", "--marks", "all"}, Sink::Full, Sink::Captured},
+        LostOutputCase{"run_stderr_closed", {"clear", "--kind", "zorvan", "--marks", "all"}, Sink::Captured,
+                       Sink::ClosedAfterFirstLine},
+        LostOutputCase{"list_full", {"list", "--kind", "zorvan"}, Sink::Full, Sink::Captured},
+        LostOutputCase{"help_full", {"--help"}, Sink::Full, Sink::Captured}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- confirmations --------------------------------------------------------
 
@@ -545,6 +699,122 @@ TEST_F(CliTest, SelectionFileIsLoadedWithTheWindowsChecks) {
     EXPECT_GT(Probe(path).count("PDV_PREVENDA"), 0);
 }
 
+// --- settings and input files ---------------------------------------------
+
+TEST_F(CliTest, SettingsProblemsComeFirstOnStderrAsAtTheWindowsStartUp) {
+    std::ofstream(settingsFile) << "user_name = SYSDBA\nfoo = 1\nsem sinal de igual\nlc_ctype = KLINGON\n"
+                                   "password = masterkey\n";
+    fs::permissions(settingsFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read);
+    const std::string expected =
+        "quelvora-cli: " + settingsFile +
+        ":2: chave desconhecida \"foo\" (as chaves são user_name, password, lc_ctype, zorvan_path, pdv_path, "
+        "selection_path, backup_before_run, backup_folder); linha ignorada\n"
+        "quelvora-cli: " + settingsFile + ":3: linha fora do formato \"chave = valor\"; linha ignorada\n"
+        "quelvora-cli: " + settingsFile +
+        ":4: conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "
+        "ISO8859_1); linha ignorada\n"
+        "quelvora-cli: " + settingsFile +
+        ": o arquivo guarda a senha e pode ser lido por outros usuários (permissões 0644); restrinja-o ao dono: "
+        "chmod 600 " + settingsFile + "\n";
+    // Named by the option and by the environment alike; a run's own lines come after.
+    const CliResult option = cli({"list", "--kind", "pdv"});
+    const CliResult environment =
+        runCli({{"list", "--kind", "pdv"}, {"QUELVORA_SETTINGS=" + settingsFile}, false, {}, {}});
+    const CliResult run = cli({"remove-user", "5", "--database", dir.file("nowhere/NADA.FDB"), "--yes"});
+    for (const CliResult* result : {&option, &environment}) {
+        EXPECT_EQ(result->status, 0);
+        EXPECT_EQ(result->err, expected);
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with(expected + "Confirma a exclusão do usuário 5")) << run.err;
+}
+
+TEST_F(CliTest, InputPathsThatAreNotFilesAreRefusedWithoutWaiting) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
+    const std::string notAFile = "quelvora-cli: o arquivo de configurações " + fifo +
+                                 " não é um arquivo comum (é uma pasta, um FIFO, um dispositivo ou um soquete)\n" +
+                                 kUsageHint;
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        std::string err;
+    } cases[] = {
+        {{"list", "--kind", "pdv", "--settings", fifo}, {}, notAFile},
+        {{"list", "--kind", "pdv"}, {"QUELVORA_SETTINGS=" + fifo}, notAFile},
+        {{"list", "--kind", "pdv"}, {"QUELVORA_SETTINGS=" + dir.file("missing.conf")},
+         "quelvora-cli: arquivo de configurações não encontrado: " + dir.file("missing.conf") + "\n" + kUsageHint},
+        {{"clear", "--kind", "pdv", "--marks", "@" + fifo, "--database", path, "--yes", "--settings", settingsFile},
+         {},
+         "quelvora-cli: " + fifo + ": Falha na abertura do arquivo:\n" + fifo +
+             " não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)\n" + kUsageHint},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = runCli({c.args, c.environment, false, {}, {}, Sink::Captured, Sink::Captured, 20});
+        EXPECT_FALSE(result.timedOut) << c.err;
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// Spelled as a user types them: any case for the kind, blanks after commas.
+TEST_F(CliTest, KindInAnyCaseAndMarkNamesWithBlanks) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> marked;
+    } cases[] = {
+        {{"list", "--kind", "ZORVAN", "--marks", "SCA_CLIENTE, SCA_ITEM"}, {"SCA_ITEM", "SCA_CLIENTE"}},
+        {{"list", "--kind=Pdv", "--marks", " PDV_VENDA ,\tpdv_prevenda"}, {"PDV_PREVENDA", "PDV_VENDA"}},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        std::vector<std::string> marked;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.ends_with("\tS")) marked.push_back(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+        std::sort(marked.begin(), marked.end());
+        std::vector<std::string> expected = c.marked;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(marked, expected) << result.out;
+    }
+}
+
+TEST_F(CliTest, UnexpectedExceptionIsToldAndGivesStatusTwo) {
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    std::ostringstream out, err;
+    cli::Terminal terminal{out, err, true, false, 80, [] () -> std::optional<std::string> {
+                               throw std::logic_error("terminal perdido");
+                           }};
+    int status = -1;
+    EXPECT_NO_THROW(status = cli::run({"remove-local99", "--database", path, "--settings", settingsFile}, terminal));
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(err.str().ends_with("quelvora-cli: erro inesperado: terminal perdido\n")) << err.str();
+}
+
+// stdout and stderr on one terminal: every line of stdout starts a line of
+// its own, never inside the progress line.
+TEST_F(CliTest, DryRunLinesNeverLandInsideTheProgressLine) {
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    std::ostringstream screen;
+    cli::Terminal terminal{screen, screen, false, true, 200, {}};
+    const int status =
+        cli::run({"remove-user", "5", "--database", path, "--yes", "--dry-run", "--settings", settingsFile}, terminal);
+    EXPECT_EQ(status, 0) << screen.str();
+    std::istringstream lines(screen.str());
+    int reportLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("Ensaio: ");
+        if (at == std::string::npos) continue;
+        ++reportLines;
+        EXPECT_EQ(at, 0u) << line;
+    }
+    EXPECT_GT(reportLines, 5);
+}
+
 TEST_F(CliTest, ListShowsTheWindowsMarksAfterStartUp) {
     const CliResult zorvan = cli({"list", "--kind", "zorvan"});
     EXPECT_EQ(zorvan.status, 0);
@@ -623,6 +893,8 @@ TEST_F(CliTest, HelpDocumentsTheExitStatuses) {
     EXPECT_EQ(help.status, 0);
     for (const char* text : {"  0    a execução não registrou nenhuma falha", "  2    erro de uso", "  130  interrompida",
                              "quelvora-cli remove-establishment CÓDIGO"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    for (const char* text : {"  74   foi até o fim, mas a saída", "  129  interrompida pelo fim do terminal (SIGHUP)"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -226,6 +227,52 @@ TEST(Settings, UnreadableFileIsReportedAndTheDefaultsApply) {
     ASSERT_EQ(s.problems.size(), 1u);
     EXPECT_EQ(s.problems[0].reason,
               "não foi possível ler o arquivo: Permission denied; valem os valores padrão");
+}
+
+// Paths the loader must not read: a FIFO would hold the start-up forever, a
+// device might never end, and a huge file of bad lines would become as many
+// problems held in memory.
+TEST(Settings, NotARegularFileOrTooLargeIsRefusedWhole) {
+    quelvora::test::TempDir dir;
+    const std::string limit = writeSettings(dir, "user_name = ana\n" + std::string(kMaxSettingsFileBytes - 16, '#'));
+    ASSERT_EQ(std::filesystem::file_size(limit), kMaxSettingsFileBytes);
+    Settings s = loadSettings(limit);
+    EXPECT_EQ(s.userName, "ana");
+    EXPECT_TRUE(s.problems.empty());
+
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+#ifndef _WIN32
+        {"/dev/zero",
+         "não foi possível ler o arquivo: não é um arquivo comum (é um FIFO, um dispositivo ou um soquete); valem os "
+         "valores padrão"},
+        {dir.file("fifo.conf"),
+         "não foi possível ler o arquivo: não é um arquivo comum (é um FIFO, um dispositivo ou um soquete); valem os "
+         "valores padrão"},
+#endif
+        {dir.file("big.conf"),
+         "não foi possível ler o arquivo: tem 1048592 bytes, mais que o limite de 1 MiB; valem os valores padrão"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(dir.file("fifo.conf").c_str(), 0600), 0);
+#endif
+    // One line too many bytes: the whole file is refused, no line of it read.
+    std::filesystem::rename(writeSettings(dir, "user_name = bob\n" + std::string(kMaxSettingsFileBytes, 'x')),
+                            dir.file("big.conf"));
+    for (const auto& c : cases) {
+        s = loadSettings(c.path);
+        EXPECT_EQ(s.userName, "SYSDBA") << c.path;
+        ASSERT_EQ(s.problems.size(), 1u) << c.path;
+        EXPECT_EQ(s.problems[0].line, 0);
+        EXPECT_EQ(s.problems[0].reason, c.reason);
+    }
+}
+
+TEST(Settings, StartUpLineNamesTheFileAndTheLine) {
+    EXPECT_EQ(settingsProblemLine({"/etc/q.conf", 3, "chave desconhecida"}), "/etc/q.conf:3: chave desconhecida");
+    EXPECT_EQ(settingsProblemLine({"/etc/q.conf", 0, "é uma pasta"}), "/etc/q.conf: é uma pasta");
 }
 
 TEST(Settings, StartUpMessageNamesTheFileAndEachLine) {
