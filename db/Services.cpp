@@ -72,8 +72,9 @@ std::string buildServiceSpb(const std::string& userName, const std::string& pass
 ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
                                const std::string& password)
     : handle_(std::make_unique<detail::ServiceHandle>()) {
-    // A service may be the first thing a run does, before any connection:
-    // the file names cross the same locale step as a connection's.
+    // A backup may be the first thing a run does, before any connection has
+    // taken the locale step: the embedded engine opens files by their names
+    // in the locale's character set, and in the C locale no accented one.
     platform::ensureUtf8FileNameLocale();
     const std::string spb = buildServiceSpb(userName, password);
     ISC_STATUS_ARRAY status{};
