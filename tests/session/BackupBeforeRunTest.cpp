@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -86,7 +87,9 @@ protected:
 TEST_F(BackupBeforeRunTest, FileIsOwnerOnlyWhateverTheUmask) {
     const std::string path = database("s.fdb", "um");
     for (const mode_t mask : {mode_t{022}, mode_t{0}, mode_t{0277}}) {
-        SCOPED_TRACE("umask " + std::to_string(mask));
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mask));
+        SCOPED_TRACE(std::string("umask ") + octal);
         const mode_t before = ::umask(mask);
         std::string file;
         try {
