@@ -67,7 +67,7 @@ void createFolderOf(const std::string& file) {
     if (!parent.empty() && !std::filesystem::is_directory(parent, ec) &&
         !std::filesystem::create_directories(parent, ec))
         throw db::DbError("não foi possível criar a pasta " + platform::utf8FromPath(parent) + ": " +
-                          ec.message());
+                          platform::errorText(ec));
 }
 
 }  // namespace

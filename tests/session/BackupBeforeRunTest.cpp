@@ -123,7 +123,7 @@ TEST_F(BackupBeforeRunTest, NameTakenWhileTheBackupIsWrittenGoesToTheNext) {
     const std::string fromA = a.backup(folder);
 
     EXPECT_TRUE(std::regex_match(fileName(fromB), std::regex(R"(s-\d{8}-\d{6}\.fbk)"))) << fromB;
-    EXPECT_EQ(fileName(fromA), fileName(fromB).substr(0, 17) + "-2.fbk");
+    EXPECT_EQ(fileName(fromA), fileName(fromB).substr(0, fileName(fromB).size() - 4) + "-2.fbk");
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{fileName(fromA), fileName(fromB)}));  // "-" < "."
     EXPECT_EQ(restoredRows(fromA, dir.file("ra.fdb")), std::vector<std::string>{"de a"});
     EXPECT_EQ(restoredRows(fromB, dir.file("rb.fdb")), std::vector<std::string>{"de b"});
