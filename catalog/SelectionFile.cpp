@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/Files.h"
+#include "platform/WholeFile.h"
 #include "platform/Paths.h"
 
 namespace quelvora {

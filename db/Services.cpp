@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/FbStatus.h"
+#include "platform/Locale.h"
 
 namespace quelvora::db {
 
@@ -60,12 +61,22 @@ std::string buildServiceSpb(const std::string& userName, const std::string& pass
     spb += static_cast<char>(isc_spb_current_version);
     addByteString(spb, isc_spb_user_name, "user_name", userName);
     addByteString(spb, isc_spb_password, "password", password);
+    // Every name of this attachment and of its requests (database, backup
+    // file, user, password) is UTF-8, as for a connection. Without it the
+    // client reads them in the locale's character set and refuses any byte
+    // that set does not have ("Bad international character").
+    spb += static_cast<char>(isc_spb_utf8_filename);
+    spb += static_cast<char>(0);
     return spb;
 }
 
 ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
                                const std::string& password)
     : handle_(std::make_unique<detail::ServiceHandle>()) {
+    // A backup may be the first thing a run does, before any connection has
+    // taken the locale step: the embedded engine opens files by their names
+    // in the locale's character set, and in the C locale no accented one.
+    platform::ensureUtf8FileNameLocale();
     const std::string spb = buildServiceSpb(userName, password);
     ISC_STATUS_ARRAY status{};
     isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),

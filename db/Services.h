@@ -24,8 +24,9 @@ struct ServiceTarget {
 };
 ServiceTarget serviceTargetFor(const std::string& databasePath);
 
-// The service attachment's parameter block: user name and password. A value
-// longer than 255 bytes is an error, never cut short.
+// The service attachment's parameter block: user name, password and the
+// mark that every name is UTF-8. A value longer than 255 bytes is an error,
+// never cut short.
 std::string buildServiceSpb(const std::string& userName, const std::string& password);
 
 // One attachment to a service manager (Firebird's services API), detached on

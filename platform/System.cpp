@@ -37,4 +37,12 @@ std::string osUserName() {
     return "?";
 }
 
+long processId() {
+#ifdef _WIN32
+    return static_cast<long>(GetCurrentProcessId());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
 }  // namespace quelvora::platform

@@ -24,15 +24,25 @@ public:
 
 // <folder>/<name>-<yyyymmdd-hhmmss>.fbk for the database path as its service
 // sees it (the file name without its extension); an empty folder means the
-// database's own folder.
+// database's own folder. The first name a backup of that moment may take.
 std::string backupFilePath(const std::string& databasePath, const std::string& folder, std::time_t when);
+
+// The n-th name a local backup takes when those before it are taken: the
+// first choice itself, then <...>-2.fbk, <...>-3.fbk.
+std::string backupFileChoice(const std::string& firstChoice, int n);
+
+// A backup that a server writes: <...>-<process id>-<run>.fbk, a name that
+// no other run chooses (this process numbers its backups).
+std::string serverBackupFilePath(const std::string& firstChoice, long processId, int run);
 
 // The step before the first statement of a run that asked for a backup: a
 // gbak-format backup of the host's database path through the services API
 // (the embedded engine's for a local file, the server's for host:path, which
 // writes the file on its side), its output shown as status texts, one log
-// entry for its file. On failure one log entry and BackupFailed: nothing has
-// been sent.
+// entry for its file. A local backup is written owner-only under a temporary
+// name and takes its own name only once complete, never over another file.
+// On failure one log entry and BackupFailed: nothing has been sent, and no
+// local file is left.
 void makeBackupBeforeRun(Session& session, const std::string& folder);
 
 }  // namespace quelvora

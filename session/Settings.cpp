@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/Files.h"
+#include "platform/WholeFile.h"
 #include "platform/Paths.h"
 
 namespace quelvora {

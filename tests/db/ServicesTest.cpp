@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ServiceSpb, UserAndPasswordBytes) {
-    EXPECT_EQ(db::buildServiceSpb("SYSDBA", "pw"), std::string("\x02\x02\x1c\x06SYSDBA\x1d\x02pw", 14));
+    EXPECT_EQ(db::buildServiceSpb("SYSDBA", "pw"), std::string("\x02\x02\x1c\x06SYSDBA\x1d\x02pw\x76\x00", 16));
     EXPECT_THROW(db::buildServiceSpb("SYSDBA", std::string(256, 'x')), db::DbError);
 }
 

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <regex>
 
 #include "FaultSupport.h"
+#include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 #include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
@@ -182,6 +185,26 @@ TEST_F(ServerTest, LockHeldByAnotherProcessFailsAtOnceAndTheRunGoesOn) {
     EXPECT_EQ(holder.readLine(30000), "DONE");
     EXPECT_EQ(holder.wait(), 0);
     EXPECT_EQ(rows(), (std::vector<std::string>{"2=linha 2", "3=linha 3", "5=linha 5"}));
+}
+
+// The server writes its backups where no check from here can reach: two
+// backups of one run in the same second get names of their own, with this
+// process's id and the run's number.
+TEST_F(ServerTest, BackupsByTheServerGetNamesNoOtherRunChooses) {
+    Session session(host, server.settings);
+    makeBackupBeforeRun(session, dir.path().string());
+    makeBackupBeforeRun(session, dir.path().string());
+    ASSERT_EQ(host.log.size(), 2u);
+    const std::string done = "Cópia de segurança gravada pelo servidor em " + dir.path().string() + "/";
+    const std::regex name("servidor-\\d{8}-\\d{6}-" + std::to_string(getpid()) + "-\\d+\\.fbk");
+    std::vector<std::string> files;
+    for (const std::string& entry : host.log) {
+        ASSERT_EQ(entry.rfind(done, 0), 0u) << entry;
+        files.push_back(entry.substr(done.size()));
+        EXPECT_TRUE(std::regex_match(files.back(), name)) << files.back();
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / files.back())) << files.back();
+    }
+    EXPECT_NE(files[0], files[1]);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
