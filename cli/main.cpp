@@ -1,6 +1,7 @@
 // quelvora-cli: the four operations without a window (see --help).
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 using quelvora::RunControl;
 using quelvora::platform::Interruption;
 
+std::mutex targetMutex;
 std::atomic<RunControl*> interruptTarget{nullptr};
 std::atomic<bool> runControlGone{false};
 std::atomic<int> interruptRequests{0};
@@ -39,6 +41,9 @@ int interruptedStatus() {
 void onInterrupt(Interruption interruption) {
     if (interruption == Interruption::HangUp) hungUp.store(true);
     const int requests = interruptRequests.fetch_add(1) + 1;
+    // Held while the run control is used, so that it cannot be dropped (and
+    // destroyed with its session) in between.
+    const std::lock_guard<std::mutex> lock(targetMutex);
     if (runControlGone.load()) return;  // the run is over: the program is ending anyway
     RunControl* target = interruptTarget.load();
     const RunControl::Stage stage = target == nullptr ? RunControl::Stage::NothingSent : target->stage();
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     terminal.readAnswer = readAnswer;
     const std::vector<std::string> args = quelvora::platform::utf8Arguments(argc, argv);
     int status = quelvora::cli::run(args, terminal, [](RunControl* control) {
+        const std::lock_guard<std::mutex> lock(targetMutex);
         if (control == nullptr) runControlGone.store(true);
         interruptTarget.store(control);
     });
