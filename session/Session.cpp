@@ -164,22 +164,25 @@ bool Session::queryExists(const std::string& sql) {
     return exists;
 }
 
-std::optional<std::int64_t> Session::queryInteger(const std::string& sql, const std::string& column) {
-    QRY_GERAL.setSql(sql);
-    QRY_GERAL.open();
-    std::optional<std::int64_t> value;
-    if (!QRY_GERAL.isEmpty()) value = QRY_GERAL.fieldAsInteger(column);
-    QRY_GERAL.close();
+namespace {
+// One value of the query's first row, read by `read`; nothing when no row.
+template <typename Read>
+auto firstRowValue(db::Statement& query, const std::string& sql, Read read) -> std::optional<decltype(read())> {
+    query.setSql(sql);  // closes what was open
+    query.open();
+    std::optional<decltype(read())> value;
+    if (!query.isEmpty()) value = read();
+    query.close();
     return value;
+}
+}  // namespace
+
+std::optional<std::int64_t> Session::queryInteger(const std::string& sql, const std::string& column) {
+    return firstRowValue(QRY_GERAL, sql, [&] { return QRY_GERAL.fieldAsInteger(column); });
 }
 
 std::optional<std::string> Session::queryText(const std::string& sql, const std::string& column) {
-    QRY_GERAL.setSql(sql);
-    QRY_GERAL.open();
-    std::optional<std::string> value;
-    if (!QRY_GERAL.isEmpty()) value = QRY_GERAL.fieldAsString(column);
-    QRY_GERAL.close();
-    return value;
+    return firstRowValue(QRY_GERAL, sql, [&] { return QRY_GERAL.fieldAsString(column); });
 }
 
 void Session::execute(const std::string& sql) {
