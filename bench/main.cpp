@@ -339,14 +339,18 @@ public:
             const fs::path cliCopy = cliArgs.empty() ? fs::path() : freshCopy(source, "cli.fdb");
             ::sync();
             // The command line as a person would script it: log on stdout
-            // (to /dev/null, as isql-fb's output), no progress, --yes.
+            // (to /dev/null, as isql-fb's output), no progress, --yes, and
+            // the run record written as it goes (a fresh file each run).
             auto runCommandLine = [&] {
                 if (cliArgs.empty()) return;
+                const fs::path record = work_ / "cli-record.log";
+                fs::remove(record);
                 std::vector<std::string> argv{cliPath_};
                 argv.insert(argv.end(), cliArgs.begin(), cliArgs.end());
-                argv.insert(argv.end(), {"--database", cliCopy.string(), "--yes", "--quiet", "--settings",
-                                         emptySettings_.string()});
+                argv.insert(argv.end(), {"--database", cliCopy.string(), "--yes", "--quiet", "--log",
+                                         record.string(), "--settings", emptySettings_.string()});
                 const ChildRun run = runChild(argv, {"", "/dev/null", (work_ / "cli.err").string()});
+                fs::remove(record);
                 if (run.exitStatus != 0 && run.exitStatus != 1)
                     throw std::runtime_error("quelvora-cli failed (status " + std::to_string(run.exitStatus) + ")");
                 cli.push_back(run.wallSeconds);
@@ -622,7 +626,8 @@ int benchCommand(const std::vector<std::string>& args) {
     std::snprintf(notes, sizeof notes,
                   "\nTool s: wall time of the tool's process; (inside): the operation alone, without process start "
                   "and engine load. Baseline s: wall time of isql-fb sending the same statements and commits. "
-                  "CLI s: wall time of quelvora-cli running the same operation (--yes --quiet, log to /dev/null). "
+                  "CLI s: wall time of quelvora-cli running the same operation (--yes --quiet, log to /dev/null, "
+                  "run record written as it goes with --log). "
                   "Medians of %d runs (%d for runs under %.0f s); peaks are the largest of the runs.\n",
                   options.repeat, std::max(options.repeat, kShortRunRepeats), kShortRunSeconds);
     report += notes;

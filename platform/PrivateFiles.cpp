@@ -52,6 +52,7 @@ AppendFile::AppendFile(const std::string& path) : handle_(INVALID_HANDLE_VALUE) 
 }
 
 AppendFile::~AppendFile() {
+    stopSyncing();
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
@@ -90,11 +91,9 @@ bool AppendFile::append(std::string_view text) {
     return true;
 }
 
-bool AppendFile::sync() {
-    if (!isOpen()) return false;
-    if (GetFileType(handle_) != FILE_TYPE_DISK) return true;
-    if (FlushFileBuffers(handle_)) return true;
-    error_ = lastError();
+bool AppendFile::syncFile(std::error_code& error) const {
+    if (GetFileType(handle_) != FILE_TYPE_DISK || FlushFileBuffers(handle_)) return true;
+    error = lastError();
     return false;
 }
 
@@ -149,6 +148,7 @@ AppendFile::AppendFile(const std::string& path) {
 }
 
 AppendFile::~AppendFile() {
+    stopSyncing();
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -179,8 +179,7 @@ bool AppendFile::append(std::string_view text) {
     return true;
 }
 
-bool AppendFile::sync() {
-    if (!isOpen()) return false;
+bool AppendFile::syncFile(std::error_code& error) const {
 #ifdef __linux__
     // The data and the file's new size; not the times, which are not needed
     // to read the lines back.
@@ -189,7 +188,7 @@ bool AppendFile::sync() {
     const int result = ::fsync(fd_);
 #endif
     if (result == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP) return true;
-    error_ = lastError();
+    error = lastError();
     return false;
 }
 
@@ -232,5 +231,80 @@ bool writableByOthers(const std::string& folder) {
 }
 
 #endif
+
+bool AppendFile::syncSoon() {
+    if (!isOpen()) return false;
+    std::unique_lock lock(mutex_);
+    if (syncError_) {
+        error_ = syncError_;
+        return false;
+    }
+    requested_ = true;
+    if (syncer_.joinable()) {
+        changed_.notify_one();
+        return true;
+    }
+    try {
+        syncer_ = std::thread(&AppendFile::syncWhenAsked, this);
+        return true;
+    } catch (const std::system_error&) {
+        // No thread to be had: the sync is made here instead.
+        requested_ = false;
+        lock.unlock();
+        return sync();
+    }
+}
+
+void AppendFile::syncWhenAsked() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return requested_ || stopping_; });
+        if (stopping_) return;
+        // Every request up to here is served by this one sync: each was
+        // made after its lines were written.
+        requested_ = false;
+        syncing_ = true;
+        lock.unlock();
+        std::error_code error;
+        const bool synced = syncFile(error);
+        lock.lock();
+        syncing_ = false;
+        if (!synced && !syncError_) syncError_ = error;
+        changed_.notify_all();
+    }
+}
+
+bool AppendFile::sync() {
+    if (!isOpen()) return false;
+    {
+        // The sync under way may have begun before the last lines were
+        // written: it is waited for (its failure is this one's), and the
+        // sync below covers everything. A request not yet taken up is
+        // covered by it too.
+        std::unique_lock lock(mutex_);
+        requested_ = false;
+        changed_.wait(lock, [this] { return !syncing_; });
+        if (syncError_) {
+            error_ = syncError_;
+            return false;
+        }
+    }
+    std::error_code error;
+    if (syncFile(error)) return true;
+    error_ = error;
+    return false;
+}
+
+void AppendFile::stopSyncing() {
+    if (!syncer_.joinable()) return;
+    {
+        // A request not yet taken up is dropped: a file closed without
+        // sync() is one whose record was given up.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    syncer_.join();
+}
 
 }  // namespace quelvora::platform

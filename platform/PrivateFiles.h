@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace quelvora::platform {
 
@@ -11,6 +14,10 @@ namespace quelvora::platform {
 // opened through a symbolic link planted at its name (on Windows: any reparse
 // point). Every append goes to the end of the file in one write call, so that
 // two processes appending to one file never split each other's lines.
+//
+// A sync asked for with syncSoon() is made by a thread of the file's own, so
+// that the writer does not wait for the disk; the appends stay in the
+// writer's thread, one write call each, so a killed process loses none.
 class AppendFile {
 public:
     // Opens the file, creating it when missing; isOpen() says whether it
@@ -27,19 +34,40 @@ public:
     bool endsWithLineEnd();
     // Writes all of the text at the end of the file; false on any failure.
     bool append(std::string_view text);
-    // Hands what was written to the disk; a file that cannot be synced (a
-    // pipe, a terminal) counts as synced.
+    // Asks for what was written so far to be handed to the disk, and returns
+    // at once; requests that come while a sync is under way make one sync
+    // after it. False when an earlier such sync failed (error() says why).
+    bool syncSoon();
+    // Hands what was written to the disk and returns when it is there, after
+    // the sync under way if there is one; false when this sync or one asked
+    // for by syncSoon() failed. A file that cannot be synced (a pipe, a
+    // terminal) counts as synced.
     bool sync();
     // The last failure.
     const std::error_code& error() const { return error_; }
 
 private:
+    // The system's sync; touches nothing of this object but the descriptor,
+    // which stays open until the syncing thread is joined.
+    bool syncFile(std::error_code& error) const;
+    void syncWhenAsked();
+    void stopSyncing();
+
 #ifdef _WIN32
     void* handle_;
 #else
     int fd_ = -1;
 #endif
     std::error_code error_;
+
+    // Shared with the syncing thread, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool requested_ = false;
+    bool syncing_ = false;
+    bool stopping_ = false;
+    std::error_code syncError_;
+    std::thread syncer_;
 };
 
 // Whether AppendFile could open the path, found without creating anything: an

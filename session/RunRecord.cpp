@@ -102,8 +102,9 @@ void RunRecord::logEntry(const std::string& text) { write("log: " + oneLine(text
 
 void RunRecord::committed() {
     // What the database now keeps, the record keeps too, even through a
-    // power loss.
-    if (file_ && !file_->sync()) lose();
+    // power loss; the sync is made beside the run, which goes on. A failed
+    // one is heard at the next commit or at the end.
+    if (file_ && !file_->syncSoon()) lose();
 }
 
 void RunRecord::runFinished(const RunSummary& summary) {
@@ -115,6 +116,7 @@ void RunRecord::runFinished(const RunSummary& summary) {
                   summary.totalSeconds, summary.interrupted ? "sim" : "não",
                   summary.connected ? "" : ", sem conexão");
     write(line);
+    // Blocking: the finished record is on the disk when the run returns.
     if (file_ && !file_->sync()) lose();
     file_.reset();
 }

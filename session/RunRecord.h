@@ -23,7 +23,8 @@ class AppendFile;
 // never reached its end. Each line is one write at the end of the file, so
 // runs of several processes into one file may alternate lines but never
 // split one; what was written is synced to the disk at each commit of the
-// run and at its end. The file is opened only when a run starts.
+// run (by a thread of the file's own, while the run goes on) and at its end
+// (before the run returns). The file is opened only when a run starts.
 class RunRecord : public RunObserver {
 public:
     explicit RunRecord(std::string path);

@@ -116,6 +116,34 @@ TEST(AppendFile, NeverThroughASymbolicLink) {
     EXPECT_FALSE(fs::exists(dir.file("inexistente")));
 }
 
+// A sync asked for after every line, as a run does at each commit, while the
+// file's thread syncs: every line is there in its order, each request and
+// the last sync succeed, and closing ends the thread whether the last sync
+// was made or a request was still waiting (a record given up). The faults
+// this shows: a hang (a lost wake-up), a request that fails or is never
+// answered, and, built with -fsanitize=thread, a race on the shared state.
+TEST(AppendFile, SyncsBesideTheWriter) {
+    TempDir dir;
+    const std::string path = dir.file("registro.log");
+    std::string expected;
+    for (const bool syncedAtTheEnd : {true, false}) {
+        AppendFile file(path);
+        ASSERT_TRUE(file.isOpen()) << file.error().message();
+        for (int i = 0; i < 500; ++i) {
+            const std::string line = "linha " + std::to_string(i) + (syncedAtTheEnd ? " a\n" : " b\n");
+            ASSERT_TRUE(file.append(line));
+            expected += line;
+            ASSERT_TRUE(file.syncSoon()) << file.error().message();
+        }
+        if (syncedAtTheEnd) {
+            EXPECT_TRUE(file.sync()) << file.error().message();
+            EXPECT_TRUE(file.syncSoon());
+            EXPECT_TRUE(file.sync());
+        }
+    }
+    EXPECT_EQ(readAll(path), expected);
+}
+
 // A full disk: the write fails and says so.
 TEST(AppendFile, WriteFailureIsReported) {
     AppendFile full("/dev/full");
