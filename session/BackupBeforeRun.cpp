@@ -64,10 +64,14 @@ struct TemporaryFile {
 void createFolderOf(const std::string& file) {
     const std::filesystem::path parent = platform::pathFromUtf8(file).parent_path();
     std::error_code ec;
-    if (!parent.empty() && !std::filesystem::is_directory(parent, ec) &&
-        !std::filesystem::create_directories(parent, ec))
+    if (parent.empty() || std::filesystem::is_directory(parent, ec)) return;
+    // Another run may make the same folder at the same moment: what counts
+    // is that it is there afterwards, whoever made it.
+    std::error_code made;
+    std::filesystem::create_directories(parent, made);
+    if (!std::filesystem::is_directory(parent, ec))
         throw db::DbError("não foi possível criar a pasta " + platform::utf8FromPath(parent) + ": " +
-                          platform::errorText(ec));
+                          platform::errorText(made ? made : ec));
 }
 
 }  // namespace
