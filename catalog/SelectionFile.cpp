@@ -232,24 +232,31 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
     flushFolder(folder.empty() ? fs::path(".") : folder, path);
 }
 
-std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
-    platform::WholeFile file = platform::readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+namespace {
+// Why a selection file could not be read whole.
+std::string unreadFileText(const std::string& path, const platform::WholeFile& file) {
     using Outcome = platform::WholeFile::Outcome;
     switch (file.outcome) {
-        case Outcome::Read:
-            break;
         case Outcome::Folder:
-            throw SelectionFileError(path + " é uma pasta, não um arquivo");
+            return path + " é uma pasta, não um arquivo";
         case Outcome::NotRegular:
-            throw SelectionFileError(path + " não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)");
+            return path + " não é um arquivo comum (é um FIFO, um dispositivo ou um soquete)";
         case Outcome::ReadFailed:
-            throw SelectionFileError("erro de leitura do arquivo " + path);
+            return "erro de leitura do arquivo " + path;
+        case Outcome::Read:
         case Outcome::NotFound:
         case Outcome::TooLarge:
         case Outcome::OpenFailed:
-            throw SelectionFileError("não foi possível ler o arquivo " + path + " (" + file.error + ")");
+            break;
     }
-    const std::string data = std::move(file.data);
+    return "não foi possível ler o arquivo " + path + " (" + file.error + ")";
+}
+}  // namespace
+
+std::vector<CatalogRecord> loadSelectionFile(const std::string& path) {
+    const platform::WholeFile file = platform::readWholeFile(path, std::numeric_limits<std::uintmax_t>::max());
+    if (file.outcome != platform::WholeFile::Outcome::Read) throw SelectionFileError(unreadFileText(path, file));
+    const std::string& data = file.data;
 
     if (data.size() < sizeof kMagic || data.compare(0, sizeof kMagic, kMagic, sizeof kMagic) != 0)
         throw SelectionFileError("o arquivo não é um arquivo de seleção de tabelas");
