@@ -53,11 +53,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const quelvora::SettingsProblem& problem : settings.problems)
-        std::fprintf(stderr, "Quelvora: %s\n", quelvora::settingsProblemLine(problem).c_str());
-
     quelvora::Tfrm_Quelvora frm_Quelvora(settings);
     frm_Quelvora.show();
     if (smokeTest) QTimer::singleShot(0, &application, &QCoreApplication::quit);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return status != 0 ? status : frm_Quelvora.exitStatus();
 }

@@ -43,8 +43,7 @@
 #include "app/MarkPictures.h"
 #include "catalog/Catalog.h"
 #include "catalog/SelectionFile.h"
-#include "clearing/ClearingRun.h"
-#include "removals/Removals.h"
+#include "db/DbError.h"
 #include "session/DryRunReport.h"
 
 namespace quelvora {
@@ -126,8 +125,9 @@ private:
 
 }  // namespace
 
-Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent)
-    : QWidget(parent), settings_(settings), session_(*this, settings_) {
+Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
+                             std::span<const operations::Operation> operations)
+    : QWidget(parent), settings_(settings), operations_(operations), session_(*this, settings_) {
     installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
@@ -483,8 +483,20 @@ template <typename Body>
 void Tfrm_Quelvora::handle(Body&& body) {
     try {
         body();
-    } catch (const std::exception& error) {
+    } catch (const OperationError& error) {
         errorBox(this, qs(errorBoxText(error.what())));
+    } catch (const db::DbError& error) {
+        errorBox(this, qs(errorBoxText(error.what())));
+    } catch (const std::exception& error) {
+        // No operation ends this way: told as any error, and in the exit
+        // status, as the command line does.
+        unexpectedError_ = true;
+        std::fprintf(stderr, "Quelvora: erro inesperado: %s\n", error.what());
+        errorBox(this, qs(errorBoxText(error.what())));
+    } catch (...) {
+        unexpectedError_ = true;
+        std::fprintf(stderr, "Quelvora: erro inesperado\n");
+        errorBox(this, qs(errorBoxText("Erro inesperado")));
     }
     // A close that arrived while an operation ran; the frame's closing steps
     // (final commit, disconnect) are done by now.
@@ -494,23 +506,16 @@ void Tfrm_Quelvora::handle(Body&& body) {
     }
 }
 
-template <typename Body>
-void Tfrm_Quelvora::operate(const char* operation, Body&& body) {
+void Tfrm_Quelvora::operate(FrameControl button) {
+    const operations::Operation* operation = operations::findControl(operations_, button);
+    if (operation == nullptr) return;
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(act_Simular->isChecked());
         control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() ? std::optional(settings_.backupFolder)
                                                                    : std::nullopt);
-        std::vector<std::pair<std::string, std::string>> parameters;
-        if (std::string(operation) == "clear") {
-            std::string marked;
-            for (const CatalogRecord& record : CDS_TABELAS.records())
-                if (record.EXCLUIR == "S") marked += (marked.empty() ? "" : ",") + record.TABELA_NOME;
-            parameters.emplace_back("tabelas marcadas", marked);
-        }
-        control.describe(operation, std::move(parameters));
         try {
-            body();
+            operations::run(*operation, session_, {&CDS_TABELAS, std::nullopt});
         } catch (const RunInterrupted&) {
             // Stopped at the user's request: the closing steps have run and the
             // run control has logged after which statement; no error box.
@@ -524,7 +529,10 @@ void Tfrm_Quelvora::showEvent(QShowEvent* event) {
         shown_ = true;
         FormShow();
         // What the settings file held that could not be used is told once the
-        // window is on the screen, never silently dropped.
+        // window is on the screen, never silently dropped; on stderr too, as
+        // the command line tells it.
+        for (const SettingsProblem& problem : settings_.problems)
+            std::fprintf(stderr, "Quelvora: %s\n", settingsProblemLine(problem).c_str());
         if (!settings_.problems.empty())
             QTimer::singleShot(0, this, [this] { showMessage(settingsProblemsMessage(settings_.problems)); });
     }
@@ -548,9 +556,10 @@ void Tfrm_Quelvora::rg_BancoClick() {
         edt_Caminho->setText(qs(zorvan ? settings_.zorvanPath : settings_.pdvPath));
         cb_Produtos->setVisible(zorvan);
         cb_Tabelas->setVisible(zorvan);
-        btn_Remover_Estabelecimento_Zorvan->setEnabled(zorvan);
-        btn_Remover_Local_99->setEnabled(zorvan);
-        CatalogBuilder(CDS_TABELAS).BuildCatalog(zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv);
+        const DatabaseKind kind = zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
+        for (const operations::Operation& operation : operations_)
+            setControlEnabled(operation.control, operation.buttonKinds.has(kind));
+        CatalogBuilder(CDS_TABELAS).BuildCatalog(kind);
         if (zorvan) {
             cb_Produtos->setChecked(false);
             cb_ProdutosClick();
@@ -614,28 +623,16 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm_Quelvora::btnIniciarClick() {
-    operate("clear", [this] {
-        if (!confirm(kClearingConfirm)) return;
-        ClearSelectedTables(session_, CDS_TABELAS);
-    });
-}
+void Tfrm_Quelvora::btnIniciarClick() { operate(FrameControl::btnIniciar); }
 
 void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
-    operate("remove-establishment", [this] { RemoveEstablishment(session_); });
+    operate(FrameControl::btn_Remover_Estabelecimento_Zorvan);
 }
 
-void Tfrm_Quelvora::btn_Remover_Local_99Click() {
-    operate("remove-local99", [this] {
-        if (!confirm(removal_texts::kLocal99Confirm)) return;
-        RemoveLocal99(session_);
-    });
-}
+void Tfrm_Quelvora::btn_Remover_Local_99Click() { operate(FrameControl::btn_Remover_Local_99); }
 
-void Tfrm_Quelvora::btn_Remover_UsuarioClick() {
-    // Input box, conversion, confirmation, then the removal.
-    operate("remove-user", [this] { AskAndRemoveUser(session_); });
-}
+// Input box, conversion, confirmation, then the removal.
+void Tfrm_Quelvora::btn_Remover_UsuarioClick() { operate(FrameControl::btn_Remover_Usuario); }
 
 void Tfrm_Quelvora::btnFecharClick() {
     handle([this] { close(); });
@@ -741,6 +738,10 @@ void Tfrm_Quelvora::setControlEnabled(FrameControl control, bool enabled) {
             break;
     }
     if (widget != nullptr) widget->setEnabled(enabled);
+}
+
+bool Tfrm_Quelvora::controlAvailable(FrameControl control, DatabaseKind kind) {
+    return operations::controlAvailable(operations_, control, kind);
 }
 
 void Tfrm_Quelvora::setBusyCursor(bool busy) {

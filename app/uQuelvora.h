@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "operations/Operations.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -38,7 +39,8 @@ class CatalogModel;
 class Tfrm_Quelvora : public QWidget, public OperationHost, public RunObserver {
     Q_OBJECT
 public:
-    explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr);
+    explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr,
+                           std::span<const operations::Operation> operations = operations::table());
     ~Tfrm_Quelvora() override;
 
     // Controls, named as in the window's design.
@@ -102,6 +104,11 @@ public:
 
     void RefreshWindow();
 
+    // 0, or 1 once an error that no operation expects (a fault of the
+    // program, memory exhausted) reached the error box: the application's
+    // exit status.
+    int exitStatus() const { return unexpectedError_ ? 1 : 0; }
+
     // OperationHost.
     void setStatusText(const std::string& text) override;
     void clearLog() override;
@@ -109,6 +116,7 @@ public:
     void refreshWindow() override;
     void processMessages() override;
     void setControlEnabled(FrameControl control, bool enabled) override;
+    bool controlAvailable(FrameControl control, DatabaseKind kind) override;
     void setBusyCursor(bool busy) override;
     std::string databasePath() override;
     DatabaseKind databaseKind() override;
@@ -148,14 +156,15 @@ private:
     // a close asked for during an operation is carried out once it is over.
     template <typename Body>
     void handle(Body&& body);
-    // handle() for a handler that starts an operation: a run the user
+    // handle() for the button of an operation: its row of the table run as
+    // a dry run or with a backup as the context menu says; a run the user
     // stopped ends quietly, its one log entry written by the run control.
-    template <typename Body>
-    void operate(const char* operation, Body&& body);
+    void operate(FrameControl button);
     void showDryRun(bool on);
     void createActions();
 
     Settings settings_;
+    std::span<const operations::Operation> operations_;
     Session session_;
     // Every run's record, in the month's file of the state folder.
     MonthlyRunRecord runRecord_;
@@ -168,6 +177,7 @@ private:
     bool closePending_ = false;
     bool syncingCursor_ = false;
     bool askingInterruption_ = false;
+    bool unexpectedError_ = false;
     QElapsedTimer progressShown_;  // since the progress bar's value last changed
 };
 

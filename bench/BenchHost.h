@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/Operations.h"
 #include "session/OperationHost.h"
 
 namespace quelvora::bench {
@@ -54,6 +55,9 @@ public:
     void refreshWindow() override { ++refreshCount; }
     void processMessages() override { ++processCount; }
     void setControlEnabled(FrameControl, bool) override {}
+    bool controlAvailable(FrameControl control, DatabaseKind k) override {
+        return operations::controlAvailable(operations::table(), control, k);
+    }
     void setBusyCursor(bool) override {}
     std::string databasePath() override { return path; }
     DatabaseKind databaseKind() override { return kind; }

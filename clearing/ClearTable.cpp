@@ -88,14 +88,14 @@ std::int64_t largestKeyLeft(Session& session, std::string_view table) {
 void ResetGenerator(Session& session, std::string_view generator, std::string_view keptRowsOf) {
     try {
         if (!session.queryExists(generatorExistsQuery(generator))) {
-            session.AddLog("Generator " + std::string(generator) + " inexistente");
+            session.AddLog(LogKind::Failure, "Generator " + std::string(generator) + " inexistente");
             return;
         }
         const std::int64_t restartAt = keptRowsOf.empty() ? 0 : largestKeyLeft(session, keptRowsOf);
         session.execute(restartGeneratorStatement(generator, restartAt));
     } catch (const db::DbError& e) {
         session.StopIfConnectionLost(e);
-        session.AddLog(std::string(generator).append(kLineBreak).append(e.what()));
+        session.AddLog(LogKind::Failure, std::string(generator).append(kLineBreak).append(e.what()));
     }
 }
 
@@ -107,12 +107,12 @@ void ClearTable(Session& session, const CatalogTable& catalog, std::string_view 
     try {
         session.RefreshWindow();
         if (!session.queryExists(tableExistsQuery(table))) {
-            session.AddLog("Tabela " + std::string(table) + " Inexistente");
+            session.AddLog(LogKind::Failure, "Tabela " + std::string(table) + " Inexistente");
         } else {
             // COUNT(*) always returns its one row.
             const std::int64_t rows = session.queryInteger(rowCountQuery(table), "NR_REGISTROS").value_or(0);
             session.execute(deleteAllStatement(table, suffix));
-            session.AddLog(countLine(table, rows));
+            session.AddLog(LogKind::Count, countLine(table, rows));
             if (!isBlank(generator))
                 ResetGenerator(session, generator, isBlank(suffix) ? std::string_view() : table);
             // Also makes permanent the release statements sent since the last commit.
@@ -121,7 +121,7 @@ void ClearTable(Session& session, const CatalogTable& catalog, std::string_view 
         }
     } catch (const db::DbError& e) {
         session.StopIfConnectionLost(e);
-        session.AddLog(std::string(table).append(kLineBreak).append(e.what()));
+        session.AddLog(LogKind::Failure, std::string(table).append(kLineBreak).append(e.what()));
     }
     session.AddSeparator();
 }

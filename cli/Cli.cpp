@@ -11,10 +11,8 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "catalog/SelectionFile.h"
-#include "clearing/ClearingRun.h"
 #include "db/DbError.h"
 #include "platform/Paths.h"
-#include "removals/Removals.h"
 #include "session/BackupBeforeRun.h"
 #include "session/DryRunReport.h"
 #include "session/RunControl.h"
@@ -26,18 +24,18 @@ namespace quelvora::cli {
 
 namespace {
 
+using operations::Operation;
+
 // A usage error: what() is the message for stderr.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Clear, RemoveEstablishment, RemoveLocal99, RemoveUser, List };
-
 struct Options {
-    Command command = Command::Clear;
+    const Operation* operation = nullptr;  // null for list
     std::string commandName;
-    std::string code;  // remove-establishment, remove-user
+    std::string code;  // the operations that take a code
     std::optional<DatabaseKind> kind;
     std::optional<std::string> marks;
     std::optional<std::string> database;
@@ -53,9 +51,17 @@ struct Options {
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
 
-Options parse(const std::vector<std::string>& args) {
+// "a, b, c ou d" (or "... e d")
+std::string spokenList(const std::vector<std::string>& items, const char* lastJoin) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? lastJoin : ", ") + items[i];
+    return text;
+}
+
+// The options, before the positional arguments are read.
+Options parseOptions(const std::vector<std::string>& args, std::vector<std::string>& positional) {
     Options o;
-    std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -106,32 +112,43 @@ Options parse(const std::vector<std::string>& args) {
             throw UsageError("opção desconhecida: " + arg);
         else positional.push_back(args[i]);
     }
+    return o;
+}
+
+Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
+    std::vector<std::string> positional;
+    Options o = parseOptions(args, positional);
     if (o.help) return o;
-    if (positional.empty()) throw UsageError("falta o comando (clear, remove-establishment, remove-local99, remove-user ou list)");
+    std::vector<std::string> commands, markCommands;
+    for (const Operation& operation : operations) {
+        commands.emplace_back(operation.command);
+        if (operation.usesMarks) markCommands.emplace_back(operation.command);
+    }
+    commands.emplace_back("list");
+    markCommands.emplace_back("list");
+    if (positional.empty()) throw UsageError("falta o comando (" + spokenList(commands, " ou ") + ")");
     o.commandName = positional[0];
+    o.operation = operations::findCommand(operations, o.commandName);
+    const bool list = o.commandName == "list";
+    if (o.operation == nullptr && !list) throw UsageError("comando desconhecido: " + o.commandName);
     std::size_t expected = 1;
-    if (o.commandName == "clear") o.command = Command::Clear;
-    else if (o.commandName == "list") o.command = Command::List;
-    else if (o.commandName == "remove-local99") o.command = Command::RemoveLocal99;
-    else if (o.commandName == "remove-establishment" || o.commandName == "remove-user") {
-        o.command = o.commandName == "remove-user" ? Command::RemoveUser : Command::RemoveEstablishment;
+    if (o.operation != nullptr && o.operation->input != operations::InputStep::None) {
         expected = 2;
         if (positional.size() < 2) throw UsageError(o.commandName + " precisa do código (CODE)");
         o.code = positional[1];
-    } else {
-        throw UsageError("comando desconhecido: " + o.commandName);
     }
     if (positional.size() > expected) throw UsageError("argumento a mais: " + positional[expected]);
 
-    const bool clearing = o.command == Command::Clear || o.command == Command::List;
-    if (clearing && !o.kind) throw UsageError(o.commandName + " precisa de --kind zorvan|pdv");
-    if (!clearing) {
-        if (o.kind && *o.kind != DatabaseKind::Zorvan)
-            throw UsageError(o.commandName + " é uma operação do banco de dados do ZORVAN");
-        if (o.marks) throw UsageError("--marks vale só para clear e list");
-        o.kind = DatabaseKind::Zorvan;
+    if (const std::optional<DatabaseKind> only = list ? std::nullopt : o.operation->kinds.single()) {
+        if (o.kind && *o.kind != *only)
+            throw UsageError(o.commandName + " é uma operação do banco de dados do " + kindName(*only));
+        o.kind = only;
+    } else if (!o.kind) {
+        throw UsageError(o.commandName + " precisa de --kind zorvan|pdv");
     }
-    if (o.command == Command::List && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
+    if (o.marks && !list && !o.operation->usesMarks)
+        throw UsageError("--marks vale só para " + spokenList(markCommands, " e "));
+    if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
         throw UsageError("list aceita só --kind, --marks e --settings");
     return o;
 }
@@ -182,13 +199,6 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
             throw UsageError("--marks: a tabela " + name + " não está no catálogo " + kindName(kind));
         catalog.setCurrentMark("S");
     }
-}
-
-std::string markList(const CatalogTable& catalog) {
-    std::string names;
-    for (const CatalogRecord& record : catalog.records())
-        if (record.EXCLUIR == "S") names += (names.empty() ? "" : ",") + record.TABELA_NOME;
-    return names;
 }
 
 // The per-statement rows of a dry run on stdout, with the totals at the end;
@@ -303,93 +313,97 @@ Status de saída:
 
 namespace {
 
-int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
-                   const std::function<void(RunControl*)>& onSession) {
-    std::ostream& err = terminal.err;
+// What the command line asks for, read and checked: nothing is sent yet.
+struct Prepared {
     Options options;
-    CatalogTable catalog;
     Settings settings;
+    CatalogTable catalog;
     std::optional<std::int32_t> code;
+};
+
+void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
+
+// Reads the options, the settings and the marks, and converts the code by
+// the operation's own rule and message. An error is told on stderr and gives
+// the status to end with.
+std::optional<int> prepare(const std::vector<std::string>& args, Terminal& terminal,
+                           std::span<const Operation> operations, Prepared& p) {
+    std::ostream& err = terminal.err;
     try {
-        options = parse(args);
-        if (options.help) {
+        p.options = parse(args, operations);
+        if (p.options.help) {
             terminal.out << helpText() << std::flush;
             return kExitOk;
         }
-        settings = readSettings(options.settings, err);
-        if (options.command == Command::Clear || options.command == Command::List)
-            applyMarks(catalog, *options.kind, options.marks);
-        if (options.command == Command::List) return listCatalog(catalog, terminal.out);
-
-        // The typed code is checked by the input boxes' own rules and
-        // messages; only the number, written again in decimal, goes on.
-        if (options.command == Command::RemoveUser) code = StrToInt(options.code);
-        if (options.command == Command::RemoveEstablishment) {
-            code = ReadEstablishmentCode(options.code);
-            if (!code) throw OperationError("O estabelecimento informado não existe");
-        }
-        if (options.logPath && !RunRecord::appendable(*options.logPath))
-            throw UsageError("não foi possível abrir o arquivo de registro " + *options.logPath);
-        if (!options.yes && !terminal.inputIsTerminal)
+        const Options& o = p.options;
+        p.settings = readSettings(o.settings, err);
+        if (o.operation == nullptr || o.operation->usesMarks) applyMarks(p.catalog, *o.kind, o.marks);
+        if (o.operation == nullptr) return listCatalog(p.catalog, terminal.out);
+        // Only the number, written again in decimal, goes on.
+        if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
+        if (o.logPath && !RunRecord::appendable(*o.logPath))
+            throw UsageError("não foi possível abrir o arquivo de registro " + *o.logPath);
+        if (!o.yes && !terminal.inputIsTerminal)
             throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
     } catch (const UsageError& e) {
         err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;
         return kExitRefused;
     } catch (const OperationError& e) {
-        err << errorBoxText(e.what()) << "\n" << std::flush;
+        tellError(err, e.what());
         return kExitRefused;
     }
+    return std::nullopt;
+}
 
-    const DatabaseKind kind = *options.kind;
-    const std::string path =
-        options.database ? *options.database : (kind == DatabaseKind::Pdv ? settings.pdvPath : settings.zorvanPath);
-    CliHost host(terminal, kind, path, options.quiet, options.yes);
-    Session session(host, settings);
+// Tells whoever asked (the signal handling) of the run control while the
+// session lives, and that it is gone when it goes.
+class SessionNotice {
+public:
+    SessionNotice(const std::function<void(RunControl*)>& onSession, RunControl& control) : onSession_(onSession) {
+        if (onSession_) onSession_(&control);
+    }
+    ~SessionNotice() {
+        if (onSession_) onSession_(nullptr);
+    }
+    SessionNotice(const SessionNotice&) = delete;
+    SessionNotice& operator=(const SessionNotice&) = delete;
+
+private:
+    const std::function<void(RunControl*)>& onSession_;
+};
+
+// The run record of --log, told on stderr however the run ends when it could
+// not be written whole.
+class LogOption {
+public:
+    LogOption(const std::optional<std::string>& path, std::ostream& err) : path_(path), err_(err) {
+        // Opened (created) when the run starts: a refused confirmation leaves none.
+        if (path_) record_.emplace(*path_);
+    }
+    ~LogOption() {
+        if (!record_ || record_->written()) return;
+        err_ << "quelvora-cli: não foi possível gravar o registro em " << *path_ << ": " << record_->failure()
+             << "\n"
+             << std::flush;
+    }
+    LogOption(const LogOption&) = delete;
+    LogOption& operator=(const LogOption&) = delete;
+
+    void observe(RunControl& control) {
+        if (record_) control.addObserver(&*record_);
+    }
+    bool lost() const { return record_ && !record_->written(); }
+
+private:
+    const std::optional<std::string>& path_;
+    std::ostream& err_;
+    std::optional<RunRecord> record_;
+};
+
+// Runs the operation and chooses the exit status.
+int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log, std::ostream& err) {
+    const Options& o = p.options;
     RunControl& control = session.control();
-    control.setDryRun(options.dryRun);
-    // --backup, or the settings' backup_before_run; the folder from the
-    // option, else from the settings, else beside the database.
-    if (options.backup || settings.backupBeforeRun)
-        control.setBackupBeforeRun(options.backupFolder.value_or(settings.backupFolder));
-    std::vector<std::pair<std::string, std::string>> parameters;
-    if (code) parameters.emplace_back("CODE", std::to_string(*code));
-    if (options.command == Command::Clear) {
-        parameters.emplace_back("marks", options.marks.value_or("default"));
-        parameters.emplace_back("tabelas marcadas", markList(catalog));
-    }
-    if (options.dryRun) parameters.emplace_back("dry-run", "sim");
-    control.describe(options.commandName, parameters);
-    // The file is opened (created) when the run starts: a refused
-    // confirmation leaves none.
-    std::optional<RunRecord> record;
-    if (options.logPath) {
-        record.emplace(*options.logPath);
-        control.addObserver(&*record);
-    }
-    // Told however the run ends; a record that stops short is lost too.
-    struct TellLostRecord {
-        const std::optional<RunRecord>& record;
-        const std::optional<std::string>& path;
-        std::ostream& err;
-        ~TellLostRecord() {
-            if (!record || record->written()) return;
-            err << "quelvora-cli: não foi possível gravar o registro em " << *path << ": " << record->failure()
-                << "\n"
-                << std::flush;
-        }
-    } tellLostRecord{record, options.logPath, err};
-    DryRunReport dryRunReport(host);
-    if (options.dryRun) control.addObserver(&dryRunReport);
-    if (onSession) onSession(&control);
-    // The run control goes with the session: whoever was told of it is told
-    // when it is gone.
-    struct Forget {
-        const std::function<void(RunControl*)>& onSession;
-        ~Forget() {
-            if (onSession) onSession(nullptr);
-        }
-    } forget{onSession};
-
     auto refused = [&] {
         err << (host.interruptedAtPrompt() ? "Interrompido: nada foi enviado.\n"
                                            : "Confirmação recusada: nada foi enviado.\n")
@@ -397,60 +411,68 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
         return host.interruptedAtPrompt() ? kExitInterrupted : kExitRefused;
     };
     try {
-        switch (options.command) {
-            case Command::Clear:
-                if (!host.confirm(kClearingConfirm)) return refused();
-                ClearSelectedTables(session, catalog);
-                break;
-            case Command::RemoveEstablishment:
-                host.setInputAnswer(std::to_string(*code));
-                RemoveEstablishment(session);
-                break;
-            case Command::RemoveLocal99:
-                if (!host.confirm(removal_texts::kLocal99Confirm)) return refused();
-                RemoveLocal99(session);
-                break;
-            case Command::RemoveUser:
-                if (!host.confirm(UserRemovalConfirmText(*code))) return refused();
-                RemoveUser(session, *code);
-                break;
-            case Command::List:
-                break;
-        }
+        if (operations::run(*o.operation, session, {&p.catalog, p.code}) == operations::Outcome::Refused)
+            return refused();
     } catch (const BackupFailed& e) {
         // Logged on stdout as well; nothing was sent.
-        err << errorBoxText(e.what()) << "\n" << std::flush;
+        tellError(err, e.what());
         return kExitRefused;
     } catch (const RunInterrupted&) {
         err << "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n" << std::flush;
         return kExitInterrupted;
     } catch (const OperationError& e) {
-        if (host.confirmationRefused()) {
-            if (host.interruptedAtPrompt()) return refused();
-            err << errorBoxText(e.what()) << "\n" << std::flush;
-            return kExitRefused;
-        }
-        err << errorBoxText(e.what()) << "\n" << std::flush;
+        // A confirmation the operation asks inside its frame, refused.
+        if (host.confirmationRefused() && host.interruptedAtPrompt()) return refused();
+        tellError(err, e.what());
+        if (host.confirmationRefused()) return kExitRefused;
         // Refused before the frame opened (a user code below 1): nothing sent.
         return control.frameWasOpened() ? kExitFailures : kExitRefused;
     } catch (const db::DbError& e) {
-        err << errorBoxText(e.what()) << "\n" << std::flush;
+        tellError(err, e.what());
         return kExitFailures;
     }
     const RunSummary& summary = control.summary();
     if (!summary.connected) return kExitRefused;
     if (summary.failures > 0) return kExitFailures;
-    return record && !record->written() ? kExitOutputLost : kExitOk;
+    return log.lost() ? kExitOutputLost : kExitOk;
+}
+
+int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
+                   const std::function<void(RunControl*)>& onSession, std::span<const Operation> operations) {
+    Prepared p;
+    if (const std::optional<int> status = prepare(args, terminal, operations, p)) return *status;
+    const Options& o = p.options;
+    const DatabaseKind kind = *o.kind;
+    const std::string path = o.database ? *o.database : (kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
+    CliHost host(terminal, kind, path, o.quiet, o.yes);
+    Session session(host, p.settings);
+    RunControl& control = session.control();
+    control.setDryRun(o.dryRun);
+    // --backup, or the settings' backup_before_run; the folder from the
+    // option, else from the settings, else beside the database.
+    if (o.backup || p.settings.backupBeforeRun) control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
+    control.addObserver(&host);
+    LogOption log(o.logPath, terminal.err);
+    log.observe(control);
+    DryRunReport dryRunReport(host);
+    if (o.dryRun) control.addObserver(&dryRunReport);
+    const SessionNotice notice(onSession, control);
+    return dispatch(p, host, session, log, terminal.err);
 }
 
 }  // namespace
 
 int run(const std::vector<std::string>& args, Terminal& terminal,
         const std::function<void(RunControl*)>& onSession) {
+    return run(args, terminal, onSession, operations::table());
+}
+
+int run(const std::vector<std::string>& args, Terminal& terminal, const std::function<void(RunControl*)>& onSession,
+        std::span<const Operation> operations) {
     // The errors the run expects are told where they are met; anything else
     // (a bug, memory exhausted) is told here instead of ending in terminate.
     try {
-        return runCommandLine(args, terminal, onSession);
+        return runCommandLine(args, terminal, onSession, operations);
     } catch (const std::exception& e) {
         terminal.err << "quelvora-cli: erro inesperado: " << e.what() << "\n" << std::flush;
     } catch (...) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/CliHost.h"
+#include "operations/Operations.h"
 
 namespace quelvora {
 class RunControl;
@@ -25,6 +27,9 @@ inline constexpr int kExitOutputLost = 74;  // the run went to its end but its o
 // signal handler can ask it to stop.
 int run(const std::vector<std::string>& args, Terminal& terminal,
         const std::function<void(RunControl*)>& onSession = {});
+// The same with the commands of the given operation table.
+int run(const std::vector<std::string>& args, Terminal& terminal, const std::function<void(RunControl*)>& onSession,
+        std::span<const operations::Operation> operations);
 
 // The status once the output is flushed: a run whose standard output or
 // error could not be written (a closed pipe, a full disk) went to its end

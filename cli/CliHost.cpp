@@ -1,9 +1,9 @@
 #include "cli/CliHost.h"
 
 #include <cctype>
+#include <utility>
 
 #include "session/RunRecord.h"
-#include "session/Session.h"
 
 namespace quelvora::cli {
 
@@ -62,9 +62,12 @@ void CliHost::progress(int done, int total) {
 }
 
 void CliHost::setStatusText(const std::string& text) {
-    if (quiet_) return;
+    if (quiet_) {
+        ending_ = false;
+        return;
+    }
     std::string line = onOneLine(text);
-    const bool end = text == texts::kEndOfRun;
+    const bool end = std::exchange(ending_, false);
     if (total_ > 0 && !end) {
         const int current = done_ + 1 > total_ ? total_ : done_ + 1;
         line = "[" + std::to_string(current) + "/" + std::to_string(total_) + "] " + line;
@@ -110,8 +113,9 @@ bool CliHost::confirm(const std::string& text) {
     return false;
 }
 
+// The command line gives the codes as arguments: no box is ever answered.
 std::string CliHost::inputBox(const std::string&, const std::string&, const std::string& defaultAnswer) {
-    return inputAnswer_ ? *inputAnswer_ : defaultAnswer;
+    return defaultAnswer;
 }
 
 void CliHost::showMessage(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/OperationHost.h"
+#include "session/RunControl.h"
 
 namespace quelvora::cli {
 
@@ -24,16 +25,13 @@ struct Terminal {
 // The command line's side of an operation: log entries on stdout as the
 // window's log shows them (a CR LF inside an entry becomes a line break);
 // status texts on stderr as progress, "[k/n] " before them while a run
-// counts its steps; dialogs answered by --yes, or on the terminal.
-class CliHost : public OperationHost {
+// counts its steps; dialogs answered by --yes, or on the terminal. Observes
+// its run to end the progress with the run's last status text.
+class CliHost : public OperationHost, public RunObserver {
 public:
     CliHost(Terminal& terminal, DatabaseKind kind, std::string path, bool quiet, bool yes)
         : terminal_(terminal), kind_(kind), path_(std::move(path)), quiet_(quiet), yes_(yes) {}
     ~CliHost() override;
-
-    // The answer the establishment removal's input box gets: the code as
-    // checked and written again in decimal.
-    void setInputAnswer(std::string answer) { inputAnswer_ = std::move(answer); }
 
     // A line on stdout that is not a log entry (the dry run's report); a
     // progress line on a terminal is ended first.
@@ -48,6 +46,7 @@ public:
     void refreshWindow() override {}
     void processMessages() override {}
     void setControlEnabled(FrameControl, bool) override {}
+    bool controlAvailable(FrameControl, DatabaseKind) override { return true; }
     void setBusyCursor(bool) override {}
     std::string databasePath() override { return path_; }
     DatabaseKind databaseKind() override { return kind_; }
@@ -57,6 +56,9 @@ public:
     void showMessage(const std::string& text) override;
     void progress(int done, int total) override;
 
+    // RunObserver
+    void runEnding() override { ending_ = true; }
+
 private:
     void endProgressLine();
 
@@ -65,7 +67,7 @@ private:
     std::string path_;
     bool quiet_;
     bool yes_;
-    std::optional<std::string> inputAnswer_;
+    bool ending_ = false;
     int done_ = 0;
     int total_ = 0;
     bool progressLineOpen_ = false;

@@ -9,10 +9,9 @@
 namespace quelvora {
 namespace {
 
-constexpr const char* kInputCaption = "Exclusão de dados";
-constexpr const char* kEstablishmentPrompt =
-    "Informe o código do estabelecimento a ser excluído do banco de dados";
-constexpr const char* kUserPrompt = "Informe o código do usuário a ser excluído do banco de dados";
+using removal_texts::kEstablishmentPrompt;
+using removal_texts::kInputCaption;
+using removal_texts::kUserPrompt;
 constexpr const char* kNoSuchEstablishment = "O estabelecimento informado não existe";
 constexpr const char* kNoLocal99 = "Não existem locais \"99\" registrados no banco de dados";
 constexpr const char* kLocal99Done =
@@ -73,6 +72,12 @@ std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer) {
     return ParseWholeNumber(answer);
 }
 
+std::int32_t EstablishmentCode(const std::string& answer) {
+    const std::optional<std::int32_t> code = ReadEstablishmentCode(answer);
+    if (!code) throw OperationError(kNoSuchEstablishment);
+    return *code;
+}
+
 // Each statement of a script is one step of the run's progress.
 void RunScript(Session& session, const std::vector<std::string>& statements) {
     for (const std::string& statement : statements) {
@@ -90,23 +95,27 @@ void DeleteEstablishmentData(Session& session, std::int32_t code) {
 }
 
 void RemoveEstablishment(Session& session) {
-    session.runInFrame(ConnectFailureText::Removals, [&session] {
+    RemoveEstablishment(session, [&session] {
+        return EstablishmentCode(session.host().inputBox(kInputCaption, kEstablishmentPrompt, ""));
+    });
+}
+
+void RemoveEstablishment(Session& session, const std::function<std::int32_t()>& askCode) {
+    session.runInFrame(ConnectFailureText::Removals, [&session, &askCode] {
         OperationHost& host = session.host();
-        // Asked only now, with the database open.
-        const std::string answer = host.inputBox(kInputCaption, kEstablishmentPrompt, "");
-        // Not a whole number counts as no establishment, without a query.
-        const std::optional<std::int32_t> code = ReadEstablishmentCode(answer);
-        if (!code) throw OperationError(kNoSuchEstablishment);
-        const std::string codeText = std::to_string(*code);
+        // Asked only now, with the database open; not a whole number counts
+        // as no establishment, without a query.
+        const std::int32_t code = askCode();
+        const std::string codeText = std::to_string(code);
         if (!session.queryExists("SELECT EMP_CODIGO FROM SCA_EMPRESA WHERE EMP_CODIGO = " + codeText))
             throw OperationError(kNoSuchEstablishment);
         if (!host.confirm("Confirma a exclusão do estabelecimento " + codeText +
                           " e toda movimentação vinculada ?"))
             throw OperationError(removal_texts::kCancelled);
-        session.control().setTotalSteps(static_cast<int>(ReleaseEstablishmentStatements(*code).size() +
-                                                         DeleteEstablishmentStatements(*code).size()));
-        ReleaseEstablishmentReferences(session, *code);
-        DeleteEstablishmentData(session, *code);
+        session.control().setTotalSteps(static_cast<int>(ReleaseEstablishmentStatements(code).size() +
+                                                         DeleteEstablishmentStatements(code).size()));
+        ReleaseEstablishmentReferences(session, code);
+        DeleteEstablishmentData(session, code);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,17 @@ namespace removal_texts {
 inline constexpr const char* kCancelled = "Operação Cancelada";
 // The confirmation that btn_Remover_Local_99 asks before RemoveLocal99.
 inline constexpr const char* kLocal99Confirm = "Confirma a exclusão do local \"99\" e toda movimentação vinculada ?";
+// The input box that asks the code of the establishment or user removed.
+inline constexpr const char* kInputCaption = "Exclusão de dados";
+inline constexpr const char* kEstablishmentPrompt = "Informe o código do estabelecimento a ser excluído do banco de dados";
+inline constexpr const char* kUserPrompt = "Informe o código do usuário a ser excluído do banco de dados";
 }  // namespace removal_texts
 
-// btn_Remover_Estabelecimento_Zorvan: asks the code and confirmation itself,
-// once the database is open.
+// btn_Remover_Estabelecimento_Zorvan: once the database is open, takes the
+// code from `code` (which may ask it and throw OperationError when the answer
+// is no code), checks it and asks the confirmation itself.
+void RemoveEstablishment(Session& session, const std::function<std::int32_t()>& code);
+// The same with the code asked in the input box.
 void RemoveEstablishment(Session& session);
 // btn_Remover_Local_99, after its confirmation.
 void RemoveLocal99(Session& session);
@@ -49,6 +57,9 @@ std::int32_t StrToInt(const std::string& text);
 // The establishment code from the input box's answer; no value when the
 // answer is not a whole number (a cancelled box gives the empty answer).
 std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer);
+// The same, throwing OperationError "O estabelecimento informado não existe"
+// when there is no value: not a whole number counts as no establishment.
+std::int32_t EstablishmentCode(const std::string& answer);
 
 // btn_Remover_UsuarioClick without the widgets: asks the code, converts it
 // with StrToInt (an error ends the handler before any confirmation), asks

@@ -137,10 +137,10 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
         // A copy cut short is no copy: the temporary file goes with it.
         const std::string text =
             backup_texts::kFailed + file + ":\r\n" + e.what() + "\r\n" + backup_texts::kNothingSent;
-        session.AddLog(text);
+        session.AddLog(LogKind::Failure, text);
         throw BackupFailed(text);
     }
-    session.AddLog((target.remote ? backup_texts::kDoneByServer : backup_texts::kDone) + file);
+    session.AddLog(LogKind::Backup, (target.remote ? backup_texts::kDoneByServer : backup_texts::kDone) + file);
 }
 
 }  // namespace quelvora

@@ -20,6 +20,17 @@ enum class FrameControl {
     gbx_Caminho,
 };
 
+// What a log entry is: the failure count, the exit status and the run record
+// go by it, never by the entry's text.
+enum class LogKind {
+    Failure,       // a statement, table, generator, connection or backup that failed
+    Information,   // anything told that is no failure
+    Count,         // a table's row count before it was emptied
+    Separator,     // the line after each table of a clearing run
+    Interruption,  // the run stopped at the user's request
+    Backup,        // the backup before the run was made
+};
+
 // What the operations need of the main window. The window implements it with
 // its widgets; tests implement it with scripted answers. All texts UTF-8.
 class OperationHost {
@@ -36,6 +47,9 @@ public:
     // Handle pending window messages once, without bringing to front.
     virtual void processMessages() = 0;
     virtual void setControlEnabled(FrameControl control, bool enabled) = 0;
+    // Whether the control is enabled outside runs while the kind is selected:
+    // the closing steps enable each control the frame disabled by it.
+    virtual bool controlAvailable(FrameControl control, DatabaseKind kind) = 0;
     // Hourglass over the whole application (true) or the default cursor.
     virtual void setBusyCursor(bool busy) = 0;
 

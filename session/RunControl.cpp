@@ -9,7 +9,6 @@
 #include "db/Services.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
-#include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 
 namespace quelvora {
@@ -65,23 +64,6 @@ std::string recordedDatabasePath(const std::string& path) {
 
 }  // namespace
 
-bool isFailureEntry(const std::string& entry) {
-    if (entry == texts::kSeparator) return false;
-    if (entry.starts_with(run_texts::kInterruptedAfter) || entry == run_texts::kInterruptedBeforeAny) return false;
-    if (entry.starts_with(backup_texts::kDone) || entry.starts_with(backup_texts::kDoneByServer))
-        return false;
-    // A count line: the table name, " ( ", the row count, " )".
-    const std::size_t open = entry.find(" ( ");
-    if (open == std::string::npos || open == 0 || !entry.ends_with(" )")) return true;
-    for (std::size_t i = 0; i < open; ++i)
-        if (static_cast<unsigned char>(entry[i]) <= ' ') return true;
-    const std::size_t digitsEnd = entry.size() - 2;
-    if (digitsEnd <= open + 3) return true;
-    for (std::size_t i = open + 3; i < digitsEnd; ++i)
-        if (entry[i] < '0' || entry[i] > '9') return true;
-    return false;
-}
-
 bool isGeneratorRestart(const std::string& sql) {
     const std::vector<std::string> words = leadingWords(upperTrimmed(sql), 4);
     if (words.size() >= 2 && words[0] == "SET" && words[1] == "GENERATOR") return true;
@@ -103,7 +85,7 @@ std::string changedTable(const std::string& sql) {
 void RunControl::checkInterruption() {
     if (!inFrame_ || interruptionHeld_ || summary_.interrupted || !interruptionRequested()) return;
     summary_.interrupted = true;
-    session_.AddLog(lastStatement_.empty() ? std::string(run_texts::kInterruptedBeforeAny)
+    session_.AddLog(LogKind::Interruption, lastStatement_.empty() ? std::string(run_texts::kInterruptedBeforeAny)
                                            : run_texts::kInterruptedAfter + lastStatement_);
     throw RunInterrupted("Processamento interrompido pelo usuário");
 }
@@ -111,6 +93,10 @@ void RunControl::checkInterruption() {
 void RunControl::describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters) {
     operation_ = std::move(operation);
     parameters_ = std::move(parameters);
+}
+
+void RunControl::addParameter(const std::string& name, const std::string& value) {
+    for (RunObserver* o : observers_) o->parameterKnown(name, value);
 }
 
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
@@ -145,6 +131,10 @@ void RunControl::frameOpened() {
 
 void RunControl::connected() { summary_.connected = true; }
 
+void RunControl::frameClosing() {
+    for (RunObserver* o : observers_) o->runEnding();
+}
+
 void RunControl::beforeClosingCommit() {
     if (dryRun_ && session_.TR_GERAL.inTransaction()) session_.TR_GERAL.rollback();
 }
@@ -161,9 +151,9 @@ void RunControl::frameClosed() {
     for (RunObserver* o : observers_) o->runFinished(summary_);
 }
 
-void RunControl::logEntry(const std::string& text) {
-    if (isFailureEntry(text)) ++summary_.failures;
-    for (RunObserver* o : observers_) o->logEntry(text);
+void RunControl::logEntry(LogKind kind, const std::string& text) {
+    if (kind == LogKind::Failure) ++summary_.failures;
+    for (RunObserver* o : observers_) o->logEntry(kind, text);
 }
 
 bool RunControl::beforeExecute(db::Statement& statement, db::TraceKind kind) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "session/OperationHost.h"
 
 namespace quelvora {
 
@@ -51,7 +52,7 @@ struct StatementRecord {
 
 struct RunSummary {
     int statements = 0;  // sent to the engine
-    int failures = 0;    // failure entries of the log
+    int failures = 0;    // LogKind::Failure entries of the log
     std::int64_t rowsAffected = 0;
     double totalSeconds = 0;
     bool interrupted = false;
@@ -68,7 +69,15 @@ public:
     virtual ~RunObserver() = default;
     virtual void runStarted(const RunInfo&) {}
     virtual void statementDone(const StatementRecord&) {}
-    virtual void logEntry(const std::string&) {}
+    virtual void logEntry(LogKind, const std::string&) {}
+    // A parameter of the run learnt inside its frame (a code asked once the
+    // database is open), after runStarted.
+    virtual void parameterKnown(const std::string& name, const std::string& value) {
+        (void)name;
+        (void)value;
+    }
+    // The frame's closing steps start: the next status text is the run's last.
+    virtual void runEnding() {}
     // A commit of the run went through: what was recorded so far is done.
     virtual void committed() {}
     virtual void runFinished(const RunSummary&) {}
@@ -106,6 +115,8 @@ public:
     // What the next run is, for its record (the operation and its
     // parameters; the kind, path, user and time are taken at the start).
     void describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters = {});
+    // A parameter the run learns inside its frame: told to the observers.
+    void addParameter(const std::string& name, const std::string& value);
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 
@@ -119,9 +130,10 @@ public:
     // The operation frame tells the control where it is.
     void frameOpened();
     void connected();
+    void frameClosing();
     void beforeClosingCommit();
     void frameClosed();
-    void logEntry(const std::string& text);
+    void logEntry(LogKind kind, const std::string& text);
 
     bool frameWasOpened() const { return frameWasOpened_; }
 
@@ -161,11 +173,6 @@ private:
     std::chrono::steady_clock::time_point started_;
     RunSummary summary_;
 };
-
-// A log entry that reports a failure (statement, clear step, missing table
-// or generator, connection), as opposed to a count line, the separator or the
-// interruption notice.
-bool isFailureEntry(const std::string& entry);
 
 // A generator restart: not transactional in Firebird, so a dry run lists it
 // instead of sending it.

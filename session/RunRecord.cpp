@@ -36,6 +36,12 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+namespace {
+std::string parameterLine(const std::string& name, const std::string& value) {
+    return "parâmetro " + oneLine(name) + ": " + oneLine(value) + "\n";
+}
+}  // namespace
+
 RunRecord::RunRecord(std::string path) : path_(std::move(path)) {}
 
 RunRecord::~RunRecord() = default;
@@ -74,8 +80,7 @@ void RunRecord::runStarted(const RunInfo& info) {
     head += "tipo: " + oneLine(info.kind) + "\n";
     head += "banco de dados: " + oneLine(info.databasePath) + "\n";
     head += "operação: " + oneLine(info.operation) + "\n";
-    for (const auto& [name, value] : info.parameters)
-        head += "parâmetro " + oneLine(name) + ": " + oneLine(value) + "\n";
+    for (const auto& [name, value] : info.parameters) head += parameterLine(name, value);
     head += std::string("ensaio (nada gravado): ") + (info.dryRun ? "sim" : "não") + "\n";
     write(head);
 }
@@ -98,7 +103,11 @@ void RunRecord::statementDone(const StatementRecord& record) {
     write(head + oneLine(record.sql) + "\n");
 }
 
-void RunRecord::logEntry(const std::string& text) { write("log: " + oneLine(text) + "\n"); }
+void RunRecord::logEntry(LogKind, const std::string& text) { write("log: " + oneLine(text) + "\n"); }
+
+void RunRecord::parameterKnown(const std::string& name, const std::string& value) {
+    write(parameterLine(name, value));
+}
 
 void RunRecord::committed() {
     // What the database now keeps, the record keeps too, even through a

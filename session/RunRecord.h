@@ -36,7 +36,8 @@ public:
 
     void runStarted(const RunInfo& info) override;
     void statementDone(const StatementRecord& record) override;
-    void logEntry(const std::string& text) override;
+    void logEntry(LogKind kind, const std::string& text) override;
+    void parameterKnown(const std::string& name, const std::string& value) override;
     void committed() override;
     void runFinished(const RunSummary& summary) override;
 

@@ -37,12 +37,9 @@ void Session::openingSteps() {
 }
 
 void Session::closingSteps() {
-    const bool zorvan = host_.databaseKind() == DatabaseKind::Zorvan;
-    for (FrameControl c : kFrameControls) {
-        const bool zorvanOnly =
-            c == FrameControl::btn_Remover_Estabelecimento_Zorvan || c == FrameControl::btn_Remover_Local_99;
-        host_.setControlEnabled(c, !zorvanOnly || zorvan);
-    }
+    control_.frameClosing();
+    const DatabaseKind kind = host_.databaseKind();
+    for (FrameControl c : kFrameControls) host_.setControlEnabled(c, host_.controlAvailable(c, kind));
     host_.setBusyCursor(false);
     host_.setStatusText(texts::kEndOfRun);
     control_.beforeClosingCommit();
@@ -66,7 +63,7 @@ void Session::closingSteps() {
 }
 
 void Session::dropLostConnection(const db::DbError& error) {
-    AddLog(texts::kConnectionLost + error.statement() + "\r\n" + texts::kConnectionLostNotSaved + error.what());
+    AddLog(LogKind::Failure, texts::kConnectionLost + error.statement() + "\r\n" + texts::kConnectionLostNotSaved + error.what());
     DB_GERAL.abandon();
 }
 
@@ -106,7 +103,7 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
             control_.connected();
         } catch (const db::DbError& e) {
             if (e.connectionLost()) DB_GERAL.abandon();
-            AddLog(std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
+            AddLog(LogKind::Failure, std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
                                                                              : texts::kConnectFailureRemovals) +
                    e.what());
         }
@@ -142,18 +139,18 @@ void Session::runCommand(const std::string& statement, bool commit) {
         StopIfConnectionLost(e);
         // The failed statement is undone by the engine; the transaction stays
         // active and is committed by the next commit of the run.
-        AddLog(texts::kStatementFailure + statement + "\r\n" + e.what());
+        AddLog(LogKind::Failure, texts::kStatementFailure + statement + "\r\n" + e.what());
     }
 }
 
 void Session::RunCommand(const std::string& statement) { runCommand(statement, true); }
 void Session::RunCommandNoCommit(const std::string& statement) { runCommand(statement, false); }
 
-void Session::AddLog(const std::string& text) {
+void Session::AddLog(LogKind kind, const std::string& text) {
     host_.appendLog(text);
-    control_.logEntry(text);
+    control_.logEntry(kind, text);
 }
-void Session::AddSeparator() { AddLog(texts::kSeparator); }
+void Session::AddSeparator() { AddLog(LogKind::Separator, texts::kSeparator); }
 void Session::RefreshWindow() { host_.refreshWindow(); }
 
 bool Session::queryExists(const std::string& sql) {

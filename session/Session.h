@@ -83,7 +83,8 @@ public:
     // returns, and the caller reports the error as before.
     void StopIfConnectionLost(const db::DbError& error);
 
-    void AddLog(const std::string& text);
+    // One entry of the activity log, of the given kind.
+    void AddLog(LogKind kind, const std::string& text);
     void AddSeparator();
     void RefreshWindow();
 

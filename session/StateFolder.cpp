@@ -65,8 +65,12 @@ void MonthlyRunRecord::statementDone(const StatementRecord& record) {
     if (record_) record_->statementDone(record);
 }
 
-void MonthlyRunRecord::logEntry(const std::string& text) {
-    if (record_) record_->logEntry(text);
+void MonthlyRunRecord::logEntry(LogKind kind, const std::string& text) {
+    if (record_) record_->logEntry(kind, text);
+}
+
+void MonthlyRunRecord::parameterKnown(const std::string& name, const std::string& value) {
+    if (record_) record_->parameterKnown(name, value);
 }
 
 void MonthlyRunRecord::committed() {

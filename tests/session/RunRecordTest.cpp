@@ -79,7 +79,7 @@ TEST(RunRecord, WrittenAsTheRunGoes) {
     EXPECT_EQ(readAll(path), kHead);
     record.statementDone(deleted("DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5", 1));
     record.committed();
-    record.logEntry("SCA_SENHA ( 1 )");
+    record.logEntry(LogKind::Count, "SCA_SENHA ( 1 )");
     EXPECT_EQ(readAll(path), std::string(kHead) +
                                  "comando 1.5 ms, 1 linha(s): DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5\n"
                                  "log: SCA_SENHA ( 1 )\n");

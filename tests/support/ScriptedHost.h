@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/Operations.h"
 #include "session/OperationHost.h"
 
 namespace quelvora::test {
@@ -57,6 +58,9 @@ public:
     void setControlEnabled(FrameControl control, bool on) override {
         controlChanges.emplace_back(control, on);
         enabled[static_cast<int>(control)] = on;
+    }
+    bool controlAvailable(FrameControl control, DatabaseKind k) override {
+        return operations::controlAvailable(operations::table(), control, k);
     }
     void setBusyCursor(bool b) override {
         cursorChanges.push_back(b);
