@@ -61,8 +61,54 @@ constexpr std::string_view kOtherFirebirdCharsets[] = {
 
 constexpr const char* kUsableCharsetList = "UTF8, UNICODE_FSS, WIN1252 ou ISO8859_1";
 
-constexpr const char* kKeys[] = {"user_name", "password",       "lc_ctype",          "zorvan_path",
-                                 "pdv_path",  "selection_path", "backup_before_run", "backup_folder"};
+// The keys of the settings file. The order is the one the "unknown key"
+// message lists them in.
+constexpr SettingKey kSettingKeys[] = {
+    {"user_name", SettingValue::Text, &Settings::userName, nullptr},
+    {"password", SettingValue::Secret, &Settings::password, nullptr},
+    {"lc_ctype", SettingValue::Charset, &Settings::lcCtype, nullptr},
+    {"zorvan_path", SettingValue::Text, &Settings::zorvanPath, nullptr},
+    {"pdv_path", SettingValue::Text, &Settings::pdvPath, nullptr},
+    {"selection_path", SettingValue::Text, &Settings::selectionPath, nullptr},
+    {"backup_before_run", SettingValue::YesNo, nullptr, &Settings::backupBeforeRun},
+    {"backup_folder", SettingValue::Text, &Settings::backupFolder, nullptr},
+};
+
+// Each row names the one member its kind of value sets.
+constexpr bool rowsSetTheirKindOfMember() {
+    for (const SettingKey& key : kSettingKeys) {
+        const bool yesNo = key.value == SettingValue::YesNo;
+        if ((key.text != nullptr) == yesNo || (key.flag != nullptr) != yesNo) return false;
+    }
+    return true;
+}
+static_assert(rowsSetTheirKindOfMember());
+
+constexpr bool namesAreUnique() {
+    for (const SettingKey& a : kSettingKeys) {
+        if (std::count_if(std::begin(kSettingKeys), std::end(kSettingKeys),
+                          [&](const SettingKey& b) { return b.name == a.name; }) != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(namesAreUnique());
+
+const SettingKey* settingKeyNamed(std::string_view name) {
+    for (const SettingKey& key : kSettingKeys) {
+        if (key.name == name) return &key;
+    }
+    return nullptr;
+}
+
+std::string knownKeyList() {
+    std::string known;
+    for (const SettingKey& key : kSettingKeys) {
+        if (!known.empty()) known += ", ";
+        known += key.name;
+    }
+    return known;
+}
 
 // The spellings of a yes/no setting, compared without regard to case.
 constexpr std::string_view kYes[] = {"sim", "s", "yes", "y", "true", "on", "1"};
@@ -75,19 +121,9 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string* settingFor(Settings& s, const std::string& key) {
-    if (key == "user_name") return &s.userName;
-    if (key == "password") return &s.password;
-    if (key == "lc_ctype") return &s.lcCtype;
-    if (key == "zorvan_path") return &s.zorvanPath;
-    if (key == "pdv_path") return &s.pdvPath;
-    if (key == "selection_path") return &s.selectionPath;
-    if (key == "backup_folder") return &s.backupFolder;
-    return nullptr;
-}
-
 // The Firebird name of a usable character set, or the reason it is refused.
-bool usableCharset(const std::string& value, std::string& firebirdName, std::string& reason) {
+bool usableCharset(const std::string& key, const std::string& value, std::string& firebirdName,
+                   std::string& reason) {
     const std::string name = upper(value);
     for (const CharsetName& c : kUsableCharsets) {
         if (c.name == name) {
@@ -99,8 +135,38 @@ bool usableCharset(const std::string& value, std::string& firebirdName, std::str
                                  name) != std::end(kOtherFirebirdCharsets);
     reason =
         std::string(known ? "conjunto de caracteres não suportado" : "conjunto de caracteres desconhecido") +
-        " em lc_ctype: \"" + value + "\" (use " + kUsableCharsetList + "); linha ignorada";
+        " em " + key + ": \"" + value + "\" (use " + kUsableCharsetList + "); linha ignorada";
     return false;
+}
+
+// Sets the member of `key` from its value as written; on a value that cannot
+// be used, leaves it alone and returns the reason.
+std::string readSetting(Settings& s, const SettingKey& key, const std::string& value) {
+    const std::string name(key.name);
+    switch (key.value) {
+        case SettingValue::Text:
+        case SettingValue::Secret:
+            s.*key.text = value;
+            return {};
+        case SettingValue::Charset: {
+            std::string firebirdName, reason;
+            if (!usableCharset(name, value, firebirdName, reason)) return reason;
+            s.*key.text = firebirdName;
+            return {};
+        }
+        case SettingValue::YesNo: {
+            const std::string answer = lower(value);
+            if (std::find(std::begin(kYes), std::end(kYes), answer) != std::end(kYes)) {
+                s.*key.flag = true;
+            } else if (std::find(std::begin(kNo), std::end(kNo), answer) != std::end(kNo)) {
+                s.*key.flag = false;
+            } else {
+                return "valor inválido em " + name + ": \"" + value + "\" (use sim ou não); linha ignorada";
+            }
+            return {};
+        }
+    }
+    return {};
 }
 
 // A file that holds the password must be the owner's alone. Only POSIX
@@ -165,7 +231,7 @@ Settings loadSettings(const std::string& path) {
     }
     std::istringstream in(file.data);
 
-    bool setsPassword = false;
+    bool setsSecret = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (number == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
@@ -178,46 +244,29 @@ Settings loadSettings(const std::string& path) {
             problem(number, "linha fora do formato \"chave = valor\"; linha ignorada");
             continue;
         }
-        std::string value = trim(t.substr(eq + 1));
-        if (key == "backup_before_run") {
-            const std::string answer = lower(value);
-            if (std::find(std::begin(kYes), std::end(kYes), answer) != std::end(kYes)) {
-                s.backupBeforeRun = true;
-            } else if (std::find(std::begin(kNo), std::end(kNo), answer) != std::end(kNo)) {
-                s.backupBeforeRun = false;
-            } else {
-                problem(number, "valor inválido em backup_before_run: \"" + value +
-                                    "\" (use sim ou não); linha ignorada");
-            }
-            continue;
-        }
-        std::string* setting = settingFor(s, key);
+        const SettingKey* setting = settingKeyNamed(key);
         if (setting == nullptr) {
-            std::string known;
-            for (const char* k : kKeys) known += (known.empty() ? "" : ", ") + std::string(k);
-            problem(number,
-                    "chave desconhecida \"" + key + "\" (as chaves são " + known + "); linha ignorada");
+            problem(number, "chave desconhecida \"" + key + "\" (as chaves são " + knownKeyList() +
+                                "); linha ignorada");
             continue;
         }
-        if (setting == &s.lcCtype) {
-            std::string firebirdName, reason;
-            if (!usableCharset(value, firebirdName, reason)) {
-                problem(number, reason);
-                continue;
-            }
-            value = firebirdName;
+        const std::string value = trim(t.substr(eq + 1));
+        if (std::string reason = readSetting(s, *setting, value); !reason.empty()) {
+            problem(number, std::move(reason));
+        } else if (setting->value == SettingValue::Secret) {
+            setsSecret = true;
         }
-        if (setting == &s.password) setsPassword = true;
-        *setting = value;
     }
     if (file.outcome == Outcome::ReadFailed) problem(0, "erro de leitura do arquivo: " + file.error);
-    if (setsPassword) {
+    if (setsSecret) {
         if (std::string reason = permissionProblem(path); !reason.empty()) problem(0, std::move(reason));
     }
     return s;
 }
 
 Settings loadSettings() { return loadSettings(settingsFilePath()); }
+
+std::span<const SettingKey> settingKeys() { return kSettingKeys; }
 
 std::string selectionFileLocation(const Settings& settings) {
     return platform::localUserFile(settings.selectionPath);

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvora {
@@ -38,20 +40,40 @@ struct Settings {
 // %APPDATA%\Quelvora on Windows. Empty when the system names no such folder.
 std::string settingsFilePath();
 
+// How the value of a settings key is read.
+enum class SettingValue {
+    Text,     // kept as written
+    Secret,   // kept as written; a file that sets it is reported if others can read it
+    Charset,  // a usable connection character set, matched without regard to case and kept
+              // in Firebird's upper-case name (UTF-8, LATIN1, WIN_1252 and the like are renamed)
+    YesNo,    // sim/não, and their English and numeric spellings, without regard to case
+};
+
+// One key of the settings file and the member of Settings it sets: `text`
+// for the text kinds, `flag` for YesNo, the other one null.
+struct SettingKey {
+    std::string_view name;
+    SettingValue value;
+    std::string Settings::*text;
+    bool Settings::*flag;
+};
+
+// Every key the settings file may hold, in the order the "unknown key"
+// message lists them.
+std::span<const SettingKey> settingKeys();
+
 // Reads a UTF-8 file (a leading byte-order mark is skipped) of "key = value"
-// lines: user_name, password, lc_ctype, zorvan_path, pdv_path,
-// selection_path, backup_before_run (sim/não, and their English and numeric
-// spellings), backup_folder. A line whose first non-blank character is '#' is a comment;
-// there are no comments after a value: "password = abc # old" sets the
-// password "abc # old". Keys and values are trimmed of surrounding blanks and
-// otherwise kept as written. lc_ctype is matched without regard to case and
-// kept in upper case (UTF-8, LATIN1, WIN_1252 and the like become their
-// Firebird names). A missing file gives the defaults without a problem; an
-// unreadable file, a line without "=" or without a key, an unknown key and a
-// character set the program cannot use are reported in `problems`, as is a
-// file that sets the password and can be read by other users. A path that is
-// not a regular file (a folder, a FIFO, a device) or a file over
-// kMaxSettingsFileBytes is not read: reported, and the defaults apply.
+// lines, the keys of settingKeys(), matched exactly. A line whose first
+// non-blank character is '#' is a comment; there are no comments after a
+// value: "password = abc # old" sets the password "abc # old". Keys and values
+// are trimmed of surrounding blanks; each value is then read as its
+// SettingValue says. A missing file gives the defaults without a problem; an
+// unreadable file, a line without "=" or without a key, an unknown key, a
+// character set the program cannot use and a yes/no value it does not know
+// are reported in `problems`, as is a file that sets a Secret key and can be
+// read by other users. A path that is not a regular file (a folder, a FIFO, a
+// device) or a file over kMaxSettingsFileBytes is not read: reported, and the
+// defaults apply.
 Settings loadSettings(const std::string& path);
 inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 Settings loadSettings();
