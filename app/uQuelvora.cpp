@@ -9,23 +9,18 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
@@ -39,7 +34,6 @@
 #include "app/Accessibility.h"
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
-#include "app/MarkDelegate.h"
 #include "app/MarkPictures.h"
 #include "catalog/Catalog.h"
 #include "catalog/SelectionFile.h"
@@ -60,23 +54,6 @@ const char* const kInterruptionQuestion = "Interromper o processamento após o c
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The tool-tip colours stand in for the "info background" of the path box,
-// the grid and the log.
-void setInfoBackground(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
-    widget->setPalette(palette);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* caption, const char* hint) {
-    auto* button = new QPushButton(qs(caption), parent);
-    // Push buttons of this window never take the keyboard focus.
-    button->setFocusPolicy(Qt::NoFocus);
-    if (hint != nullptr) button->setToolTip(toDisplayText(qs(hint)));
-    return button;
-}
-
 // A widget where Space is typed as text rather than taken as a command.
 bool isTextEntry(const QWidget* widget) {
     if (widget == nullptr) return false;
@@ -88,46 +65,15 @@ bool isTextEntry(const QWidget* widget) {
     return false;
 }
 
-// The status bar repaints itself whole whenever its message changes (its
-// layout asks for it), once per statement of a run, and with it whatever sits
-// in it. The progress bar paints from a picture of itself, drawn again only
-// when what it shows changes, so that a repaint costs one copy.
-class StatusProgressBar : public QProgressBar {
-public:
-    using QProgressBar::QProgressBar;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStyleOptionProgressBar option;
-        initStyleOption(&option);
-        const QString key = QStringLiteral("%1/%2/%3x%4/%5/%6")
-                                .arg(value())
-                                .arg(maximum())
-                                .arg(width())
-                                .arg(height())
-                                .arg(devicePixelRatioF())
-                                .arg(isEnabled());
-        if (key != pictureKey_) {
-            picture_ = QPixmap(size() * devicePixelRatioF());
-            picture_.setDevicePixelRatio(devicePixelRatioF());
-            picture_.fill(palette().color(QPalette::Window));
-            QPainter painter(&picture_);
-            style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
-            pictureKey_ = key;
-        }
-        QPainter(this).drawPixmap(0, 0, picture_);
-    }
-
-private:
-    QPixmap picture_;
-    QString pictureKey_;
-};
-
 }  // namespace
 
 Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
                              std::span<const operations::Operation> operations)
-    : QWidget(parent), settings_(settings), operations_(operations), session_(*this, settings_) {
+    : QWidget(parent),
+      settings_(settings),
+      operations_(operations),
+      session_(*this, settings_),
+      layout_(this, kClientDesign) {
     installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
@@ -146,6 +92,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
     setAutoFillBackground(true);
 
     createControls();
+    connectHandlers();
     createActions();
 
     // The outer minimum of 800 x 600 is the design client area plus a
@@ -174,181 +121,7 @@ Tfrm_Quelvora::~Tfrm_Quelvora() {
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
-void Tfrm_Quelvora::createControls() {
-    constexpr int L = AnchorLeft, T = AnchorTop, R = AnchorRight, B = AnchorBottom;
-
-    rg_Banco = new QGroupBox(QStringLiteral(" Banco de Dados "), this);
-    place(rg_Banco, {8, 8, 345, 41}, L | T, kClientDesign);
-    rg_BancoItems = new QButtonGroup(this);
-    const char* items[] = {"ZORVAN", "PDV"};
-    for (int i = 0; i < 2; ++i) {
-        auto* item = new QRadioButton(qs(items[i]), rg_Banco);
-        rg_BancoItems->addButton(item, i);
-        place(item, {8 + i * 168, 17, 160, 17}, L | T, {345, 41});
-    }
-    rg_BancoItem(0)->setChecked(true);
-
-    gbx_Caminho = new QGroupBox(QStringLiteral(" Caminho "), this);
-    place(gbx_Caminho, {360, 8, 418, 41}, L | T | R, kClientDesign);
-    edt_Caminho = new QLineEdit(gbx_Caminho);
-    edt_Caminho->setText(qs(settings_.zorvanPath));
-    edt_Caminho->setAccessibleName(QStringLiteral("Caminho do banco de dados"));
-    setInfoBackground(edt_Caminho);
-    place(edt_Caminho, {9, 14, 402, 21}, L | T | R, {418, 41});
-
-    const char* gridHint = "Dê um duplo-clique para alterar a marcação";
-    DS_TABELAS = new CatalogModel(CDS_TABELAS, this);
-    DS_TABELAS->setHint(qs(gridHint));
-    dbg_Tabelas = new QTableView(this);
-    dbg_Tabelas->setModel(DS_TABELAS);
-    dbg_Tabelas->setAccessibleName(QStringLiteral("Tabelas"));
-    dbg_Tabelas->setToolTip(qs(gridHint));
-    dbg_Tabelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbg_Tabelas->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbg_Tabelas->setSelectionBehavior(QAbstractItemView::SelectItems);
-    dbg_Tabelas->setShowGrid(true);
-    dbg_Tabelas->setWordWrap(false);
-    dbg_Tabelas->setTabKeyNavigation(false);
-    QHeaderView* titles = dbg_Tabelas->horizontalHeader();
-    titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setStretchLastSection(false);
-    titles->setHighlightSections(false);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnId, 31);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnTabela, 234);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnLimpar, 40);
-    QHeaderView* indicator = dbg_Tabelas->verticalHeader();
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setMinimumSectionSize(16);
-    indicator->setDefaultSectionSize(18);
-    indicator->setFixedWidth(12);
-    indicator->setHighlightSections(false);
-    dbg_Tabelas->setItemDelegateForColumn(
-        CatalogModel::ColumnLimpar, new MarkDelegate(*DS_TABELAS, imgExcluir, imgNaoExcluir, dbg_Tabelas));
-    setInfoBackground(dbg_Tabelas);
-    connect(
-        dbg_Tabelas->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [this](const QModelIndex& current) { currentRowChanged(current.isValid() ? current.row() : -1); });
-    place(dbg_Tabelas, {8, 56, 345, 397}, L | T | B, kClientDesign);
-
-    mmo_Log = new QPlainTextEdit(this);
-    mmo_Log->setReadOnly(true);
-    // Read-only, but still reachable and readable from the keyboard.
-    mmo_Log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    mmo_Log->setFocusPolicy(Qt::StrongFocus);
-    mmo_Log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmo_Log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    mmo_Log->setAccessibleName(QStringLiteral("Log de processamento"));
-    setInfoBackground(mmo_Log);
-    {
-        QPalette logPalette = mmo_Log->palette();
-        logPalette.setColor(QPalette::Text, Qt::black);
-        mmo_Log->setPalette(logPalette);
-    }
-    place(mmo_Log, {360, 48, 419, 321}, L | T | R | B, kClientDesign);
-
-    Label1 = new QLabel(QStringLiteral("Outras Operações:"), this);
-    {
-        QFont bold = font();
-        bold.setPixelSize(13);
-        bold.setBold(true);
-        Label1->setFont(bold);
-    }
-    // The label sizes itself to its caption, as an auto-sized label does, so
-    // a wider substitute for Tahoma does not cut it off.
-    place(Label1, {360, 374, std::max(122, Label1->sizeHint().width()), 16}, L | B, kClientDesign);
-
-    btn_Remover_Estabelecimento_Zorvan = makeButton(
-        this, "Remover um Estabelecimento específico do Banco de Dados do ZORVAN",
-        "Esta opção exclui toda a movimentação vinculada ao estabelecimento\r\ninformado, e em seguida "
-        "exclui o estabelecimento do sistema.\r\n\r\nEsta opção está em constante desenvolvimento.\r\n"
-        "Em alguns bancos podem ocorrer erros devido a tabelas ainda não tratadas.");
-    place(btn_Remover_Estabelecimento_Zorvan, {360, 392, 417, 31}, L | B, kClientDesign);
-    btn_Remover_Local_99 = makeButton(this, "Remover o local '99' (parcial) do Banco de Dados do ZORVAN",
-                                      "Esta opção elimina pedidos, trocas, devoluções, saldo em "
-                                      "estoque,\r\ncustos, e toda movimentação vinculada "
-                                      "ao local '99'.\r\n\r\no financeiro vinculado a movimentação do local "
-                                      "'99' também será excluída.\r\n\r\n"
-                                      "Ao final do processamento exclui os locais '99' de todos os "
-                                      "estabelecimentos.\r\n\r\nPode ser utilizado "
-                                      "por empresas que utilizavam o local '99', e que "
-                                      "decidiram\r\ncontinuar trabalhando em um novo banco sem "
-                                      "esta informação.");
-    place(btn_Remover_Local_99, {360, 422, 417, 31}, L | B, kClientDesign);
-    btn_Remover_Usuario = makeButton(this, "Remover usuário do Banco de dados do ZORVAN",
-                                     "Exclui o usuário informado, com os seus acessos e contas bancárias.\r\n"
-                                     "Os clientes do usuário passam para o usuário genérico.");
-    place(btn_Remover_Usuario, {360, 452, 417, 31}, L | B, kClientDesign);
-    btn_AbrirSelecao = makeButton(this, "Abrir a última seleção das tabelas",
-                                  "Carrega as marcações salvas pela última vez.");
-    place(btn_AbrirSelecao, {8, 452, 185, 31}, L | B, kClientDesign);
-    btn_SalvarSelecao = makeButton(this, "Salvar a seleção das tabelas",
-                                   "Salva as marcações atuais das tabelas para uso posterior.");
-    place(btn_SalvarSelecao, {192, 452, 161, 31}, L | B, kClientDesign);
-
-    Bevel1 = new QFrame(this);
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    place(Bevel1, {9, 495, 770, 2}, L | B, kClientDesign);
-
-    btnIniciar = makeButton(this, "Limpar tabelas selecionadas na lista",
-                            "Exclui os dados e inicializa o Generator das tabelas selecionadas.\r\n");
-    place(btnIniciar, {8, 502, 346, 33}, L | B, kClientDesign);
-
-    cb_Produtos = new QCheckBox(QStringLiteral(" Produtos"), this);
-    cb_Tabelas = new QCheckBox(QStringLiteral(" Tabelas"), this);
-    for (QCheckBox* box : {cb_Produtos, cb_Tabelas}) {
-        box->setChecked(true);
-        box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-    }
-    place(cb_Produtos, {361, 512, 73, 17}, L | B, kClientDesign);
-    place(cb_Tabelas, {441, 512, 64, 17}, L | B, kClientDesign);
-
-    btnFechar = makeButton(this, "Fechar", nullptr);
-    place(btnFechar, {520, 502, 260, 33}, R | B, kClientDesign);
-
-    sbr_Msg = new QStatusBar(this);
-    sbr_Msg->setAccessibleName(QStringLiteral("Barra de status"));
-    sbr_MsgPanel = new QLabel(sbr_Msg);
-    sbr_MsgPanel->setTextFormat(Qt::PlainText);
-    setStatusMessage(sbr_MsgPanel, QString(), qs(kStatusCaption));
-    // A long statement must not widen the bar: the panel shows what fits.
-    sbr_MsgPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    sbr_MsgPanel->setMinimumWidth(0);
-    sbr_Msg->addWidget(sbr_MsgPanel, 1);
-    // The run's progress, at the right of the message; shown only while an
-    // operation counts its steps.
-    pgb_Progresso = new StatusProgressBar(sbr_Msg);
-    pgb_Progresso->setAccessibleName(QStringLiteral("Progresso do processamento"));
-    pgb_Progresso->setFormat(QStringLiteral("%v de %m"));
-    pgb_Progresso->setFixedWidth(140);
-    pgb_Progresso->setMaximumHeight(15);
-    pgb_Progresso->setRange(0, 0);
-    sbr_Msg->addPermanentWidget(pgb_Progresso);
-    pgb_Progresso->hide();
-    place(sbr_Msg, {0, 543, 784, 19}, L | R | B, kClientDesign);
-
-    // Keys for the buttons, which never take the focus. No mnemonic '&' in
-    // the captions: they stay as designed, and so do the accessible names.
-    // A button's shortcut matches only while the button is enabled.
-    const struct {
-        QPushButton* button;
-        QKeyCombination key;
-    } keys[] = {
-        {btnIniciar, Qt::ALT | Qt::Key_L},
-        {btn_Remover_Estabelecimento_Zorvan, Qt::ALT | Qt::Key_E},
-        {btn_Remover_Local_99, Qt::ALT | Qt::Key_9},
-        {btn_Remover_Usuario, Qt::ALT | Qt::Key_U},
-        {btn_AbrirSelecao, Qt::ALT | Qt::Key_A},
-        {btn_SalvarSelecao, Qt::ALT | Qt::Key_S},
-        {btnFechar, Qt::ALT | Qt::Key_F},
-    };
-    for (const auto& k : keys) k.button->setShortcut(QKeySequence(k.key));
-
-    setTabOrder(mmo_Log, rg_BancoItem(0));
-    setTabOrder(rg_BancoItem(0), rg_BancoItem(1));
-    setTabOrder(rg_BancoItem(1), edt_Caminho);
-    setTabOrder(edt_Caminho, dbg_Tabelas);
-
+void Tfrm_Quelvora::connectHandlers() {
     connect(rg_BancoItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) rg_BancoClick();
     });
@@ -415,39 +188,9 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-void Tfrm_Quelvora::place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign) {
-    widget->setGeometry(design);
-    anchored_.push_back({widget, design, parentDesign, anchors});
-}
-
-void Tfrm_Quelvora::applyAnchors() {
-    // Parents come before their children in anchored_, so a child sees its
-    // parent's new size.
-    for (const Anchored& a : anchored_) {
-        const QSize parentSize = a.widget->parentWidget()->size();
-        const int dx = parentSize.width() - a.parentDesign.width();
-        const int dy = parentSize.height() - a.parentDesign.height();
-        int left = a.design.left(), top = a.design.top();
-        int width = a.design.width(), height = a.design.height();
-        if (a.anchors & AnchorRight) {
-            if (a.anchors & AnchorLeft)
-                width += dx;
-            else
-                left += dx;
-        }
-        if (a.anchors & AnchorBottom) {
-            if (a.anchors & AnchorTop)
-                height += dy;
-            else
-                top += dy;
-        }
-        a.widget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
-    }
-}
-
 void Tfrm_Quelvora::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    applyAnchors();
+    layout_.apply();
 }
 
 QRadioButton* Tfrm_Quelvora::rg_BancoItem(int index) const {

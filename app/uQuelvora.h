@@ -2,17 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QRect>
-#include <QSize>
 #include <QWidget>
-#include <vector>
 
+#include "app/AnchorLayout.h"
+#include "catalog/CatalogTable.h"
 #include "operations/Operations.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "session/StateFolder.h"
-#include "catalog/CatalogTable.h"
 
 class QAction;
 class QButtonGroup;
@@ -139,17 +137,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    enum Anchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
-    struct Anchored {
-        QWidget* widget;
-        QRect design;        // in the parent's client area at design size
-        QSize parentDesign;  // the parent's client size at design time
-        int anchors;
-    };
-
+    // The controls as designed (WindowControls.cpp).
     void createControls();
-    void place(QWidget* widget, const QRect& design, int anchors, QSize parentDesign);
-    void applyAnchors();
+    // Binds each control's event to its handler.
+    void connectHandlers();
     void catalogChanged(CatalogTable::Change change, int row);
     void currentRowChanged(int row);
     // Runs a handler's body: an error that leaves it goes to the error box;
@@ -171,7 +162,7 @@ private:
     CatalogTable CDS_TABELAS;
     CatalogModel* DS_TABELAS = nullptr;
     QButtonGroup* rg_BancoItems = nullptr;
-    std::vector<Anchored> anchored_;
+    AnchorLayout layout_;
     bool shown_ = false;
     bool busy_ = false;
     bool closePending_ = false;

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/Operations.h"
+#include "bench/Process.h"
+
+// The parent side of quelvora_bench: the options, one row of the report,
+// and the measurement of one operation against isql-fb and quelvora-cli.
+
+namespace quelvora::bench {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    bool quick = false;
+    bool window = true;
+    int repeat = 3;
+    fs::path data;
+    std::string isql = "isql-fb";
+    std::vector<std::string> only;
+    std::string scale;  // one scale only: 10k, 100k or 1M
+};
+
+constexpr double kShortRunSeconds = 2.0;
+constexpr int kShortRunRepeats = 7;
+
+struct Row {
+    int runs = 0;
+    std::string operation;
+    std::string scale;
+    int statements = 0;
+    int commits = 0;
+    double toolSeconds = 0;
+    double toolInsideSeconds = 0;
+    double baselineSeconds = 0;
+    double toolPeakMb = 0;
+    double baselinePeakMb = 0;
+    double cliSeconds = -1;  // -1: no command-line run
+    double cliPeakMb = 0;
+    std::string check;
+};
+
+std::string selfPath();
+double median(std::vector<double> values);
+// The "key value" lines a child wrote.
+std::map<std::string, std::string> readResult(const fs::path& path);
+void require(const ChildRun& run, const std::string& what);
+// Whether --only leaves the operation in.
+bool wanted(const Options& options, std::string_view name);
+
+class Bench {
+public:
+    explicit Bench(Options options) : options_(std::move(options)), work_(options_.data / "work") {
+        fs::create_directories(work_);
+    }
+
+    // The database named in the cache folder, built first when missing;
+    // "{path}" in the build arguments stands for its path.
+    fs::path cached(const std::string& name, const std::vector<std::string>& buildArgs);
+    long long totalRows(const fs::path& database);
+    Row measure(const OperationInfo& info, const std::string& scaleLabel, const fs::path& source);
+
+    const fs::path& work() const { return work_; }
+    const std::string& self() const { return self_; }
+
+    fs::path freshCopy(const fs::path& source, const std::string& name);
+
+private:
+    static int countOf(const std::string& text, std::string_view word);
+    std::vector<std::pair<std::string, long long>> tableLines(const fs::path& database);
+
+    Options options_;
+    fs::path work_;
+    std::string self_ = selfPath();
+    std::string cliPath_ = (fs::path(self_).parent_path().parent_path() / "cli" / "quelvora-cli").string();
+    fs::path emptySettings_ = [this] {
+        const fs::path path = work_ / "quelvora.conf";
+        fs::create_directories(work_);
+        std::ofstream(path) << "# the defaults\n";
+        return path;
+    }();
+};
+
+}  // namespace quelvora::bench
