@@ -77,7 +77,7 @@ Row Bench::measure(const OperationInfo& info, const std::string& scaleLabel, con
     const int toolFailures = std::stoi(recorded["failures"]);
 
     std::vector<double> tool, inside, baseline, toolPeak, baselinePeak, cli, cliPeak;
-    std::vector<std::string> cliArgs = commandLineArgs(info.operation);
+    std::vector<std::string> cliArgs = commandLineArgs(info);
     int repeats = options_.repeat;
     for (int rep = 0; rep < repeats; ++rep) {
         const fs::path toolCopy = freshCopy(source, "tool.fdb");

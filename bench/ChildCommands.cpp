@@ -121,7 +121,7 @@ int opCommand(const std::vector<std::string>& args) {
     BenchHost host;
     host.path = args[1];
     host.kind = info->kind;
-    scriptAnswers(info->operation, host);
+    scriptAnswers(*info, host);
     Session session(host, Settings{});
 
     std::optional<ReplayRecorder> recorder;
@@ -138,7 +138,7 @@ int opCommand(const std::vector<std::string>& args) {
     std::string outcome = "ok";
     const double start = monotonicSeconds();
     try {
-        runOperation(info->operation, session);
+        runOperation(*info, session);
     } catch (const std::exception& error) {
         // What the error box would show; the measurement still counts.
         outcome = errorBoxText(error.what());

@@ -1,78 +1,91 @@
 #include "bench/Operations.h"
 
-#include <array>
+#include <stdexcept>
 
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
-#include "clearing/ClearingRun.h"
 #include "clearing/NetCostHistory.h"
-#include "removals/Removals.h"
 
 namespace quelvora::bench {
 
 namespace {
-constexpr std::array kOperations = {
-    OperationInfo{Operation::ZorvanClearing, "zorvan-clearing", "ZORVAN clearing, all marked", DatabaseKind::Zorvan},
-    OperationInfo{Operation::PdvClearing, "pdv-clearing", "PDV clearing, all marked", DatabaseKind::Pdv},
-    OperationInfo{Operation::EstablishmentRemoval, "establishment", "Establishment 2 removal", DatabaseKind::Zorvan},
-    OperationInfo{Operation::Local99Removal, "local99", "Location '99' removal", DatabaseKind::Zorvan},
-    OperationInfo{Operation::UserRemoval, "user", "User 5 removal", DatabaseKind::Zorvan},
-    OperationInfo{Operation::NetCostPruning, "netcost", "Net-cost history pruning", DatabaseKind::Zorvan},
+
+const char* kindText(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "pdv" : "zorvan"; }
+const char* kindLabel(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
+
+struct BenchCode {
+    std::string_view command;
+    std::int32_t code;
 };
+constexpr BenchCode kCodes[] = {{"remove-establishment", 2}, {"remove-user", 5}};
+
+std::vector<OperationInfo> listOperations() {
+    std::vector<OperationInfo> list;
+    for (const operations::Operation& row : operations::table()) {
+        const bool both = !row.kinds.single();
+        for (const DatabaseKind kind : {DatabaseKind::Zorvan, DatabaseKind::Pdv}) {
+            if (!row.kinds.has(kind)) continue;
+            OperationInfo info{&row, kind, std::string(row.command), std::string(row.command)};
+            if (both) {
+                info.name += std::string("-") + kindText(kind);
+                info.label += std::string(" ") + kindLabel(kind);
+            }
+            if (row.usesMarks) info.label += ", all marked";
+            if (row.input != operations::InputStep::None) {
+                const std::optional<std::int32_t> code = benchCode(info);
+                if (!code) throw std::logic_error("no benchmark code for " + info.name);
+                info.label += " " + std::to_string(*code);
+            }
+            list.push_back(std::move(info));
+        }
+    }
+    list.push_back({nullptr, DatabaseKind::Zorvan, "netcost", "Net-cost history pruning"});
+    return list;
+}
+
 }  // namespace
 
-std::span<const OperationInfo> operations() { return kOperations; }
+std::span<const OperationInfo> operations() {
+    static const std::vector<OperationInfo> list = listOperations();
+    return list;
+}
 
 const OperationInfo* findOperation(std::string_view name) {
-    for (const OperationInfo& info : kOperations)
+    for (const OperationInfo& info : operations())
         if (info.name == name) return &info;
     return nullptr;
 }
 
-std::vector<std::string> commandLineArgs(Operation operation) {
-    switch (operation) {
-        case Operation::ZorvanClearing:
-            return {"clear", "--kind", "zorvan", "--marks", "all"};
-        case Operation::PdvClearing:
-            return {"clear", "--kind", "pdv", "--marks", "all"};
-        case Operation::EstablishmentRemoval:
-            return {"remove-establishment", kRemovedEstablishment};
-        case Operation::Local99Removal:
-            return {"remove-local99"};
-        case Operation::UserRemoval:
-            return {"remove-user", std::to_string(kRemovedUser)};
-        case Operation::NetCostPruning:
-            break;
-    }
-    return {};
+std::optional<std::int32_t> benchCode(const OperationInfo& operation) {
+    if (operation.row == nullptr) return std::nullopt;
+    for (const BenchCode& code : kCodes)
+        if (code.command == operation.row->command) return code.code;
+    return std::nullopt;
 }
 
-void runOperation(Operation operation, Session& session) {
-    switch (operation) {
-        case Operation::ZorvanClearing:
-        case Operation::PdvClearing: {
-            CatalogTable catalog;
-            CatalogBuilder(catalog).BuildCatalog(session.host().databaseKind());
-            for (int i = 0; i < catalog.recordCount(); ++i) {
-                catalog.setRecNo(i);
-                catalog.setCurrentMark("S");
-            }
-            ClearSelectedTables(session, catalog);
-            break;
-        }
-        case Operation::EstablishmentRemoval:
-            RemoveEstablishment(session);
-            break;
-        case Operation::Local99Removal:
-            RemoveLocal99(session);
-            break;
-        case Operation::UserRemoval:
-            RemoveUser(session, kRemovedUser);
-            break;
-        case Operation::NetCostPruning:
-            session.runInFrame(ConnectFailureText::Clearing, [&session] { clearing::PruneNetCostHistory(session); });
-            break;
+std::vector<std::string> commandLineArgs(const OperationInfo& operation) {
+    if (operation.row == nullptr) return {};
+    std::vector<std::string> args{std::string(operation.row->command)};
+    if (const std::optional<std::int32_t> code = benchCode(operation)) args.push_back(std::to_string(*code));
+    if (!operation.row->kinds.single()) args.insert(args.end(), {"--kind", kindText(operation.kind)});
+    if (operation.row->usesMarks) args.insert(args.end(), {"--marks", "all"});
+    return args;
+}
+
+void runOperation(const OperationInfo& operation, Session& session) {
+    if (operation.row == nullptr) {
+        session.runInFrame(ConnectFailureText::Clearing, [&session] { clearing::PruneNetCostHistory(session); });
+        return;
     }
+    CatalogTable catalog;
+    if (operation.row->usesMarks) {
+        CatalogBuilder(catalog).BuildCatalog(operation.kind);
+        for (int i = 0; i < catalog.recordCount(); ++i) {
+            catalog.setRecNo(i);
+            catalog.setCurrentMark("S");
+        }
+    }
+    operations::run(*operation.row, session, {&catalog, benchCode(operation)});
 }
 
 }  // namespace quelvora::bench

@@ -4,7 +4,7 @@
 //       Shows the window and quits as soon as it has painted itself with its
 //       catalog. Prints "shown <monotonic seconds>" (the parent subtracts the
 //       moment it started the process) and "catalog <entries>".
-//   quelvora_window_bench repaint establishment|local99|user <path>
+//   quelvora_window_bench repaint remove-establishment|remove-local99|remove-user <path>
 //       Runs the removal through the shown window as its host, so that the
 //       window repaints before every statement, and prints the operation's
 //       seconds and the seconds spent in those repaints. With --whole-window
@@ -104,9 +104,9 @@ int repaint(const std::string& name, const std::string& path, bool wholeWindow) 
     QCoreApplication::processEvents();
 
     window.edt_Caminho->setText(QString::fromStdString(path));
-    scriptAnswers(info->operation, window);
+    scriptAnswers(*info, window);
     const double start = monotonicSeconds();
-    runOperation(info->operation, window.session());
+    runOperation(*info, window.session());
     const double seconds = monotonicSeconds() - start;
     std::printf("seconds %.6f\nrepaint %.6f\nrefreshes %ld\n", seconds, window.repaintSeconds, window.refreshes);
     return 0;
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         if (command == "startup") return quelvora::bench::startup(application);
         if (command == "repaint" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "--whole-window")))
             return quelvora::bench::repaint(argv[2], argv[3], argc == 5);
-        std::fputs("uso: quelvora_window_bench startup | repaint establishment|local99|user <arquivo> [--whole-window]\n", stderr);
+        std::fputs("uso: quelvora_window_bench startup | repaint remove-establishment|remove-local99|remove-user <arquivo> [--whole-window]\n", stderr);
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quelvora_window_bench: %s\n", error.what());

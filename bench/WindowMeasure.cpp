@@ -55,8 +55,10 @@ void measureWindow(Bench& bench, const Options& options, const fs::path& zorvanS
         "|\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     const std::vector<std::string> xvfb{"env", "-u", "QT_QPA_PLATFORM",       "xvfb-run",
                                         "-a",  "-s", "-screen 0 1280x1024x24"};
-    for (const std::string_view name : {"establishment", "local99", "user"}) {
-        if (!wanted(options, name)) continue;
+    // The removals: the clearing's repaints are those of its ClearTable steps.
+    for (const OperationInfo& info : operations()) {
+        if (info.row == nullptr || info.row->usesMarks || !wanted(options, info.name)) continue;
+        const std::string& name = info.name;
         // Host, then window offscreen, offscreen whole window, Xvfb, Xvfb whole window.
         std::vector<double> seconds[5], repaint[5];
         std::string refreshes;
@@ -90,7 +92,7 @@ void measureWindow(Bench& bench, const Options& options, const fs::path& zorvanS
             std::snprintf(text, sizeof text, "%.3f", median(v));
             return std::string(text);
         };
-        report += "| " + std::string(findOperation(name)->label) + " | " + refreshes + " | " +
+        report += "| " + info.label + " | " + refreshes + " | " +
                   cell(seconds[0]) + " | " + cell(seconds[1]) + " | " + cell(repaint[1]) + " | " +
                   cell(seconds[2]) + " | " + cell(seconds[3]) + " | " + cell(repaint[3]) + " | " +
                   cell(seconds[4]) + " |\n";

@@ -125,7 +125,7 @@ int benchCommand(const std::vector<std::string>& args) {
         const std::string zorvanScale = "ZORVAN " + std::to_string(bench.totalRows(zorvan)) + " rows";
         const std::string pdvScale = "PDV " + std::to_string(bench.totalRows(pdv)) + " rows";
         for (const OperationInfo& info : operations()) {
-            if (info.operation == Operation::NetCostPruning || !wanted(options, info.name)) continue;
+            if (info.row == nullptr || !wanted(options, info.name)) continue;
             add(bench.measure(info, info.kind == DatabaseKind::Pdv ? pdvScale : zorvanScale,
                               info.kind == DatabaseKind::Pdv ? pdv : zorvan));
         }

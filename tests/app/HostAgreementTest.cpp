@@ -1,0 +1,306 @@
+// The window and the command line are two hosts of one operation table: the
+// same run names the same parameters in its record, a settings problem
+// reaches stderr from both, an error no operation expects is told and ends in
+// a non-zero status in both, and an informational log entry is no failure.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#include "ModalAnswerer.h"
+#include "OffscreenWarnings.h"
+#include "app/uQuelvora.h"
+#include "cli/Cli.h"
+#include "operations/Operations.h"
+#include "refdb/ReferenceDatabase.h"
+#include "session/StateFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/TestDatabase.h"
+
+using namespace quelvora;
+using quelvora::test::ModalAnswerer;
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The "operação:" and "parâmetro" lines of the last record in the text.
+std::vector<std::string> namedParameters(const std::string& records) {
+    const std::size_t head = records.rfind("=== Quelvora: registro de execução ===\n");
+    std::istringstream in(head == std::string::npos ? std::string() : records.substr(head));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("operação: ") || line.starts_with("parâmetro ")) lines.push_back(line);
+    return lines;
+}
+
+// What stderr (file descriptor 2) receives while the object lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& file) : file_(file) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        std::FILE* target = std::fopen(file.c_str(), "w");
+        ::dup2(::fileno(target), 2);
+        std::fclose(target);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text() {
+        restore();
+        return readFile(file_);
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::string file_;
+    int saved_ = -1;
+};
+
+// The real table with the location removal's run replaced.
+std::vector<operations::Operation> tableWithLocal99Run(void (*run)(Session&, const operations::Request&)) {
+    std::vector<operations::Operation> rows(operations::table().begin(), operations::table().end());
+    for (operations::Operation& row : rows)
+        if (row.command == "remove-local99") row.run = run;
+    return rows;
+}
+
+constexpr const char* kInformation = "Uma informação nova da operação: nada falhou.";
+
+void logsAnInformation(Session& session, const operations::Request&) {
+    session.runInFrame(ConnectFailureText::Removals, [&session] {
+        session.RunCommand("DELETE FROM SCA_LOCALARMAZENAMENTO WHERE 1 = 0");
+        session.AddLog(LogKind::Information, kInformation);
+    });
+}
+
+void failsUnexpectedly(Session&, const operations::Request&) {
+    throw std::logic_error("falha de teste que nenhuma operação espera");
+}
+
+}  // namespace
+
+class HostAgreementTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    std::string settingsPath_;
+    std::string zorvanTemplate_;
+    int copies_ = 0;
+
+    std::string copyOfZorvan() {
+        const std::string path = dir_->file("copia" + std::to_string(++copies_) + ".fdb");
+        std::filesystem::copy_file(zorvanTemplate_, path);
+        return path;
+    }
+
+    static QPushButton* buttonOf(Tfrm_Quelvora& w, FrameControl control) {
+        switch (control) {
+            case FrameControl::btnIniciar:
+                return w.btnIniciar;
+            case FrameControl::btn_Remover_Estabelecimento_Zorvan:
+                return w.btn_Remover_Estabelecimento_Zorvan;
+            case FrameControl::btn_Remover_Local_99:
+                return w.btn_Remover_Local_99;
+            case FrameControl::btn_Remover_Usuario:
+                return w.btn_Remover_Usuario;
+            default:
+                return nullptr;
+        }
+    }
+
+    int runCli(std::vector<std::string> args, std::span<const operations::Operation> rows, std::string& out,
+               std::string& err) {
+        std::ostringstream outStream, errStream;
+        cli::Terminal terminal{outStream, errStream, false, false, 80, {}};
+        args.insert(args.end(), {"--yes", "--settings", settingsPath_});
+        const int status = cli::run(args, terminal, {}, rows);
+        out = outStream.str();
+        err = errStream.str();
+        return status;
+    }
+
+private slots:
+    void initTestCase() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        test::dropOffscreenWarnings();
+        dir_ = std::make_unique<test::TempDir>();
+        settingsPath_ = dir_->file("quelvora.conf");
+        std::ofstream(settingsPath_) << "selection_path = " << dir_->file("Quelvora.CDS") << "\n";
+        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath_));
+        zorvanTemplate_ = dir_->file("zorvan-modelo.fdb");
+        refdb::buildReferenceDatabase(zorvanTemplate_, DatabaseKind::Zorvan, {3, 300});
+    }
+
+    void recordsNameTheSameParameters_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("expected");  // beyond the marks, which the catalog decides
+        QTest::newRow("clear") << QStringLiteral("clear") << QStringList{QStringLiteral("operação: clear")};
+        QTest::newRow("remove-establishment")
+            << QStringLiteral("remove-establishment")
+            << QStringList{QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")};
+        QTest::newRow("remove-local99") << QStringLiteral("remove-local99")
+                                        << QStringList{QStringLiteral("operação: remove-local99")};
+        QTest::newRow("remove-user") << QStringLiteral("remove-user")
+                                     << QStringList{QStringLiteral("operação: remove-user"),
+                                                    QStringLiteral("parâmetro CODE: 5")};
+    }
+
+    // Each operation once from its button and once from its command: the two
+    // records name the same operation and parameters.
+    void recordsNameTheSameParameters() {
+        QFETCH(QString, command);
+        QFETCH(QStringList, expected);
+        const operations::Operation* row = operations::findCommand(operations::table(), command.toStdString());
+        QVERIFY(row != nullptr);
+
+        test::TempDir state;
+        test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+        {
+            Tfrm_Quelvora w(loadSettings());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.edt_Caminho->setText(qs(copyOfZorvan()));
+            ModalAnswerer answerer;
+            if (command == QStringLiteral("remove-establishment"))
+                answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
+            if (command == QStringLiteral("remove-user"))
+                answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+            answerer.answer(QStringLiteral("&Sim"));
+            if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
+            buttonOf(w, row->control)->click();
+            QCOMPARE(answerer.unexpected, 0);
+            QVERIFY(answerer.scriptDone());
+        }
+        const std::string windowRecord = readFile(monthlyRunRecordPath(stateFolder(), std::time(nullptr)));
+
+        std::vector<std::string> args{command.toStdString()};
+        if (command == QStringLiteral("remove-establishment")) args.push_back("2");
+        if (command == QStringLiteral("remove-user")) args.push_back("5");
+        if (command == QStringLiteral("clear")) args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
+        const std::string log = dir_->file(command.toStdString() + ".log");
+        args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
+        std::string out, err;
+        QCOMPARE(runCli(args, operations::table(), out, err), cli::kExitOk);
+
+        const std::vector<std::string> fromWindow = namedParameters(windowRecord);
+        const std::vector<std::string> fromCli = namedParameters(readFile(log));
+        QCOMPARE(fromWindow, fromCli);
+        std::vector<std::string> named = fromWindow;
+        if (command == QStringLiteral("clear")) {
+            QCOMPARE(named.size(), std::size_t{2});
+            QVERIFY2(named[1].starts_with("parâmetro tabelas marcadas: SCG_LANCAMENTOCONTABIL,SCA_"),
+                     named[1].c_str());
+            named.pop_back();
+        }
+        QStringList namedList;
+        for (const std::string& line : named) namedList << qs(line);
+        QCOMPARE(namedList, expected);
+    }
+
+    // What the settings file held that could not be used reaches stderr
+    // from both hosts, in the same words after the program's name.
+    void settingsProblemsReachStderr() {
+        const std::string path = dir_->file("problemas.conf");
+        std::ofstream(path) << "selection_path = " << dir_->file("Quelvora.CDS") << "\ncor = azul\n";
+        const std::string problem = path + ":2: chave desconhecida \"cor\"";
+
+        std::string windowErr;
+        {
+            StderrCapture capture(dir_->file("stderr.txt"));
+            ModalAnswerer answerer;
+            answerer.answer(QStringLiteral("OK"));
+            Tfrm_Quelvora w(loadSettings(path));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(answerer.scriptDone());
+            windowErr = capture.text();
+        }
+        std::ostringstream out, err;
+        cli::Terminal terminal{out, err, false, false, 80, {}};
+        QCOMPARE(cli::run({"list", "--kind", "pdv", "--settings", path}, terminal), cli::kExitOk);
+        const std::string cliErr = err.str();
+        QVERIFY2(cliErr.starts_with("quelvora-cli: " + problem), cliErr.c_str());
+        QCOMPARE(windowErr, "Quelvora: " + cliErr.substr(std::string_view("quelvora-cli: ").size()));
+    }
+
+    // An error no operation throws is told and ends in a non-zero status.
+    void unexpectedErrorGivesAMessageAndAStatus() {
+        const std::vector<operations::Operation> rows = tableWithLocal99Run(failsUnexpectedly);
+        {
+            Tfrm_Quelvora w(loadSettings(), nullptr, rows);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.edt_Caminho->setText(qs(copyOfZorvan()));
+            QCOMPARE(w.exitStatus(), 0);
+            ModalAnswerer answerer;
+            answerer.answer(QStringLiteral("&Sim"));
+            answerer.answer(QStringLiteral("OK"));
+            StderrCapture capture(dir_->file("stderr-janela.txt"));
+            w.btn_Remover_Local_99->click();
+            const std::string err = capture.text();
+            QVERIFY(answerer.scriptDone());
+            QCOMPARE(answerer.seen.back().text, QStringLiteral("falha de teste que nenhuma operação espera."));
+            QCOMPARE(answerer.seen.back().icon, QMessageBox::Critical);
+            QCOMPARE(err, std::string("Quelvora: erro inesperado: falha de teste que nenhuma operação espera\n"));
+            QCOMPARE(w.exitStatus(), 1);
+        }
+        std::string out, err;
+        const int status = runCli({"remove-local99", "--database", copyOfZorvan()}, rows, out, err);
+        QVERIFY(status != cli::kExitOk);
+        // After the confirmation, answered by --yes.
+        QCOMPARE(err, std::string("Confirma a exclusão do local \"99\" e toda movimentação vinculada ? s (--yes)\n"
+                                  "quelvora-cli: erro inesperado: falha de teste que nenhuma operação espera\n"));
+    }
+
+    // An entry that tells something, no failure, counts as none: the
+    // record's summary and the command line's status say so.
+    void informationEntryIsNoFailure() {
+        const std::vector<operations::Operation> rows = tableWithLocal99Run(logsAnInformation);
+        {
+            Tfrm_Quelvora w(loadSettings(), nullptr, rows);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.edt_Caminho->setText(qs(copyOfZorvan()));
+            ModalAnswerer answerer;
+            answerer.answer(QStringLiteral("&Sim"));
+            w.btn_Remover_Local_99->click();
+            QVERIFY(answerer.scriptDone());
+            QCOMPARE(answerer.unexpected, 0);
+            QCOMPARE(w.mmo_Log->toPlainText(), QString::fromUtf8(kInformation));
+            QCOMPARE(w.session().control().summary().statements, 1);
+            QCOMPARE(w.session().control().summary().failures, 0);
+        }
+        std::string out, err;
+        const std::string log = dir_->file("informacao.log");
+        QCOMPARE(runCli({"remove-local99", "--database", copyOfZorvan(), "--log", log}, rows, out, err),
+                 cli::kExitOk);
+        QCOMPARE(out, std::string(kInformation) + "\n");
+        QVERIFY2(readFile(log).find("resumo: comandos enviados 1, falhas 0,") != std::string::npos,
+                 readFile(log).c_str());
+    }
+};
+
+QTEST_MAIN(HostAgreementTest)
+#include "HostAgreementTest.moc"
