@@ -14,6 +14,7 @@
 #include "clearing/ClearingRun.h"
 #include "db/DbError.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "removals/Removals.h"
 #include "session/BackupBeforeRun.h"
 #include "session/DryRunReport.h"
@@ -80,8 +81,7 @@ Options parse(const std::vector<std::string>& args) {
         else if (arg == "--quiet") flag(o.quiet);
         else if (arg == "--kind") {
             const std::string kind = value();
-            std::string name = kind;
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string name = platform::asciiLower(kind);
             if (name == "zorvan") o.kind = DatabaseKind::Zorvan;
             else if (name == "pdv") o.kind = DatabaseKind::Pdv;
             else throw UsageError("tipo de banco desconhecido: '" + kind + "' (use zorvan ou pdv)");

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/FbStatus.h"
 #include "db/Transaction.h"
+#include "platform/Text.h"
 
 namespace quelvora::db {
 
@@ -32,11 +33,6 @@ public:
 private:
     std::vector<char> bytes_;
 };
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::int64_t pow10(int n) {
     std::int64_t r = 1;
@@ -147,7 +143,7 @@ std::string rewriteNamedParams(const std::string& text, std::vector<std::string>
         if (c == ':' && nameStart) {
             std::size_t j = i + 1;
             while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' || text[j] == '$')) ++j;
-            names.push_back(upper(text.substr(i + 1, j - i - 1)));
+            names.push_back(platform::asciiUpper(text.substr(i + 1, j - i - 1)));
             out += '?';
             i = j - 1;
             continue;
@@ -274,7 +270,8 @@ void Statement::prepareText() {
         impl_->outBuffers[static_cast<std::size_t>(i)].assign(std::max<std::size_t>(size, 8), 0);
         v.sqldata = impl_->outBuffers[static_cast<std::size_t>(i)].data();
         v.sqlind = &impl_->outNulls[static_cast<std::size_t>(i)];
-        columnNames_.push_back(upper(std::string(v.aliasname, static_cast<std::size_t>(v.aliasname_length))));
+        columnNames_.push_back(
+            platform::asciiUpper(std::string(v.aliasname, static_cast<std::size_t>(v.aliasname_length))));
     }
 
     // Input parameters.
@@ -295,7 +292,7 @@ void Statement::prepareText() {
 namespace {
 Statement::Impl::Param& paramSlot(std::vector<std::pair<std::string, Statement::Impl::Param>>& params,
                                   const std::string& name) {
-    const std::string key = upper(name);
+    const std::string key = platform::asciiUpper(name);
     for (auto& [n, p] : params)
         if (n == key) return p;
     params.emplace_back(key, Statement::Impl::Param{});
@@ -669,7 +666,7 @@ void Statement::fetchAll() {
 }
 
 std::size_t Statement::fieldIndex(const std::string& name) const {
-    const std::string key = upper(name);
+    const std::string key = platform::asciiUpper(name);
     for (std::size_t i = 0; i < columnNames_.size(); ++i)
         if (columnNames_[i] == key) return i;
     throw DbError("Campo " + name + " não encontrado");
