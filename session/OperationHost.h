@@ -19,6 +19,8 @@ enum class FrameControl {
     rg_Banco,
     gbx_Caminho,
 };
+// The number of controls: follows the last enumerator.
+inline constexpr int kFrameControlCount = static_cast<int>(FrameControl::gbx_Caminho) + 1;
 
 // What the operations need of the main window. The window implements it with
 // its widgets; tests implement it with scripted answers. All texts UTF-8.
