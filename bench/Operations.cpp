@@ -53,10 +53,7 @@ void runOperation(Operation operation, Session& session) {
         case Operation::PdvClearing: {
             CatalogTable catalog;
             CatalogBuilder(catalog).BuildCatalog(session.host().databaseKind());
-            for (int i = 0; i < catalog.recordCount(); ++i) {
-                catalog.setRecNo(i);
-                catalog.setCurrentMark("S");
-            }
+            MarkAll(catalog, "S");
             ClearSelectedTables(session, catalog);
             break;
         }

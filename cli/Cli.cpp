@@ -151,10 +151,7 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
         return;
     }
     if (*marksOption == "all") {
-        for (int i = 0; i < catalog.recordCount(); ++i) {
-            catalog.setRecNo(i);
-            catalog.setCurrentMark("S");
-        }
+        MarkAll(catalog, "S");
         return;
     }
     if (marksOption->starts_with("@")) {
@@ -173,10 +170,7 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
         names.push_back(name);
     }
     if (names.empty()) throw UsageError("--marks: nenhuma tabela informada");
-    for (int i = 0; i < catalog.recordCount(); ++i) {
-        catalog.setRecNo(i);
-        catalog.setCurrentMark("N");
-    }
+    MarkAll(catalog, "N");
     for (const std::string& name : names) {
         if (!catalog.locate(name))
             throw UsageError("--marks: a tabela " + name + " não está no catálogo " + kindName(kind));

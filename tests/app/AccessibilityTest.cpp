@@ -18,12 +18,13 @@
 #include <memory>
 
 #include "ModalAnswerer.h"
+#include "WindowSuite.h"
 #include "app/CatalogModel.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "db/Statement.h"
-#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
+#include "support/UserRemovalSchema.h"
 
 using namespace quelvora;
 using quelvora::test::ModalAnswerer;
@@ -34,18 +35,11 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 
-const std::vector<std::string> kUserSchema = {
-    "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-    "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_CLIENTE (CLI_PK_CLIENTE INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO_USUARIO INTEGER)",
-    "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
+const std::vector<std::string> kUserSchema = test::userRemovalSchema({
     "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
     "INSERT INTO SCA_SENHA VALUES (5, 'ANA')",
     "INSERT INTO SCA_CLIENTE VALUES (11, 5)",
-};
+});
 
 // The buttons by the names the rows of the key table use.
 QPushButton* buttonNamed(Tfrm_Quelvora& w, const QString& name) {
@@ -65,15 +59,12 @@ QPushButton* buttonNamed(Tfrm_Quelvora& w, const QString& name) {
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public test::WindowSuite {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> dir_;
-    std::string selectionPath_;
     std::string emptyPath_;
     std::string usersPath_;
-    std::unique_ptr<Tfrm_Quelvora> w_;
 
     std::vector<std::string> marks() const {
         std::vector<std::string> out;
@@ -110,31 +101,15 @@ private:
 
 private slots:
     void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        test::dropOffscreenWarnings();
-        dir_ = std::make_unique<test::TempDir>();
-        selectionPath_ = dir_->file("Quelvora.CDS");
-        const std::string settingsPath = dir_->file("quelvora.conf");
-        std::ofstream(settingsPath) << "selection_path = " << selectionPath_ << "\n";
-        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
+        setUpSuite();
         emptyPath_ = dir_->file("vazio.fdb");
         test::createDatabase(emptyPath_);
         usersPath_ = dir_->file("usuarios.fdb");
         test::createDatabase(usersPath_, kUserSchema);
     }
 
-    void init() {
-        w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    }
-
-    void cleanup() {
-        w_.reset();
-        std::filesystem::remove(selectionPath_);
-    }
+    void init() { QVERIFY(openWindow(Focus::Active)); }
+    void cleanup() { closeWindow(); }
 
     // Announced as a window with its title, not as a generic filler.
     void windowRole() {

@@ -80,13 +80,6 @@ std::string firstDifference(const std::vector<std::string>& golden, const std::v
     return out.str();
 }
 
-void markAll(CatalogTable& catalog) {
-    for (int i = 0; i < catalog.recordCount(); ++i) {
-        catalog.setRecNo(i);
-        catalog.setCurrentMark("S");
-    }
-}
-
 struct GoldenCase {
     const char* name;  // also the golden file's name, without ".trace"
     DatabaseKind kind;
@@ -98,14 +91,14 @@ const GoldenCase kCases[] = {
      [](ScriptedHost&, Session& session) {
          CatalogTable catalog;
          CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Pdv);
-         markAll(catalog);
+         MarkAll(catalog, "S");
          ClearSelectedTables(session, catalog);
      }},
     {"zorvan_clearing_all_marked", DatabaseKind::Zorvan,
      [](ScriptedHost&, Session& session) {
          CatalogTable catalog;
          CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
-         markAll(catalog);
+         MarkAll(catalog, "S");
          ClearSelectedTables(session, catalog);
      }},
     // The marks the window starts with: the recipes whose conditions hold
