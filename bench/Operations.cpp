@@ -80,10 +80,7 @@ void runOperation(const OperationInfo& operation, Session& session) {
     CatalogTable catalog;
     if (operation.row->usesMarks) {
         CatalogBuilder(catalog).BuildCatalog(operation.kind);
-        for (int i = 0; i < catalog.recordCount(); ++i) {
-            catalog.setRecNo(i);
-            catalog.setCurrentMark("S");
-        }
+        MarkAll(catalog, "S");
     }
     operations::run(*operation.row, session, {&catalog, benchCode(operation)});
 }

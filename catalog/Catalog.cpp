@@ -270,6 +270,13 @@ void ApplyGroupMark(CatalogTable& table, std::span<const std::string_view> group
     for (std::string_view name : group) SetTableMark(table, name, mark);
 }
 
+void MarkAll(CatalogTable& table, const std::string& mark) {
+    for (int i = 0; i < table.recordCount(); ++i) {
+        table.setRecNo(i);
+        table.setCurrentMark(mark);
+    }
+}
+
 bool IsTableMarked(CatalogTable& table, std::string_view tableName) {
     // From the first row, as a locate does; a miss leaves the cursor there.
     // One cursor move per test: the run tests hundreds of names.

@@ -40,6 +40,9 @@ void ToggleCurrentMark(CatalogTable& table);
 // Applies a group check box: every name of the group gets "S" when checked,
 // "N" otherwise.
 void ApplyGroupMark(CatalogTable& table, std::span<const std::string_view> group, bool checked);
+// Gives every entry the mark, row by row through the cursor as the grid's
+// own edits go; the cursor ends on the last entry.
+void MarkAll(CatalogTable& table, const std::string& mark);
 
 // True when the entry is found (case-insensitive) and marked exactly "S";
 // moves the cursor to the entry when found.

@@ -1,18 +1,11 @@
 #include "catalog/CatalogTable.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
-namespace quelvora {
+#include "platform/Text.h"
 
-namespace {
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-}  // namespace
+namespace quelvora {
 
 void CatalogTable::clear() {
     records_.clear();
@@ -55,7 +48,7 @@ const CatalogRecord& CatalogTable::current() const {
 
 bool CatalogTable::locate(const std::string& tableName) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (equalsIgnoreCase(records_[i].TABELA_NOME, tableName)) {
+        if (platform::equalsIgnoringAsciiCase(records_[i].TABELA_NOME, tableName)) {
             setRecNo(static_cast<int>(i));
             return true;
         }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #ifndef _WIN32
@@ -16,8 +17,9 @@
 #include <unistd.h>
 #endif
 
-#include "platform/WholeFile.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
 
 namespace quelvora {
 
@@ -73,21 +75,6 @@ void putU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Number of characters of valid UTF-8 text, or -1 when it is not valid UTF-8.
-long utf8Length(const std::string& s) {
-    long count = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return -1;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
-        i += len;
-        ++count;
-    }
-    return count;
-}
-
 class Reader {
 public:
     explicit Reader(const std::string& data) : data_(data) {}
@@ -117,11 +104,11 @@ private:
 std::string readText(Reader& r, const FieldDef& f, std::uint32_t recordNumber) {
     const std::uint16_t len = static_cast<std::uint16_t>(r.u(2, f.name));
     std::string text = r.bytes(len, f.name);
-    const long chars = utf8Length(text);
-    if (chars < 0)
+    const std::optional<std::size_t> characters = platform::utf8Length(text);
+    if (!characters)
         throw SelectionFileError("texto inválido no campo " + std::string(f.name) + " do registro " +
                                  std::to_string(recordNumber));
-    if (chars > f.size)
+    if (*characters > f.size)
         throw SelectionFileError("o campo " + std::string(f.name) + " do registro " + std::to_string(recordNumber) +
                                  " excede " + std::to_string(f.size) + " caracteres");
     return text;

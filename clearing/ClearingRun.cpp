@@ -1,6 +1,5 @@
 #include "clearing/ClearingRun.h"
 
-#include <cctype>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -9,6 +8,7 @@
 #include "clearing/ClearTable.h"
 #include "clearing/NetCostHistory.h"
 #include "clearing/Recipes.h"
+#include "platform/Text.h"
 
 namespace quelvora {
 
@@ -67,22 +67,18 @@ class MarksNow {
 public:
     explicit MarksNow(const CatalogTable& catalog) {
         for (const CatalogRecord& record : catalog.records())
-            marked_.emplace(upper(record.TABELA_NOME), record.EXCLUIR == "S");
+            marked_.emplace(platform::asciiUpper(record.TABELA_NOME), record.EXCLUIR == "S");
     }
     bool holds(const Condition& condition) const {
         const auto marked = [&](std::size_t i) {
             // The first entry of a name is the one a lookup finds.
-            const auto found = marked_.find(upper(std::string(condition.entries[i])));
+            const auto found = marked_.find(platform::asciiUpper(std::string(condition.entries[i])));
             return found != marked_.end() && found->second;
         };
         return conditionHolds(condition, marked);
     }
 
 private:
-    static std::string upper(std::string text) {
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return text;
-    }
     std::unordered_map<std::string, bool> marked_;
 };
 

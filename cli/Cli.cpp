@@ -13,6 +13,7 @@
 #include "catalog/SelectionFile.h"
 #include "db/DbError.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "session/BackupBeforeRun.h"
 #include "session/DryRunReport.h"
 #include "session/RunControl.h"
@@ -86,8 +87,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         else if (arg == "--quiet") flag(o.quiet);
         else if (arg == "--kind") {
             const std::string kind = value();
-            std::string name = kind;
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string name = platform::asciiLower(kind);
             if (name == "zorvan") o.kind = DatabaseKind::Zorvan;
             else if (name == "pdv") o.kind = DatabaseKind::Pdv;
             else throw UsageError("tipo de banco desconhecido: '" + kind + "' (use zorvan ou pdv)");
@@ -168,10 +168,7 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
         return;
     }
     if (*marksOption == "all") {
-        for (int i = 0; i < catalog.recordCount(); ++i) {
-            catalog.setRecNo(i);
-            catalog.setCurrentMark("S");
-        }
+        MarkAll(catalog, "S");
         return;
     }
     if (marksOption->starts_with("@")) {
@@ -190,10 +187,7 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
         names.push_back(name);
     }
     if (names.empty()) throw UsageError("--marks: nenhuma tabela informada");
-    for (int i = 0; i < catalog.recordCount(); ++i) {
-        catalog.setRecNo(i);
-        catalog.setCurrentMark("N");
-    }
+    MarkAll(catalog, "N");
     for (const std::string& name : names) {
         if (!catalog.locate(name))
             throw UsageError("--marks: a tabela " + name + " não está no catálogo " + kindName(kind));

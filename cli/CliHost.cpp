@@ -1,8 +1,10 @@
 #include "cli/CliHost.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
+#include "platform/Text.h"
 #include "session/RunRecord.h"
 
 namespace quelvora::cli {
@@ -25,24 +27,12 @@ std::string onOneLine(const std::string& text) { return oneLine(text); }
 
 namespace {
 
-// At most the given number of characters of UTF-8 text, cut on a character
-// boundary.
-std::string firstCharacters(const std::string& text, int characters) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count == characters) return text.substr(0, i);
-        ++count;
-    }
-    return text;
-}
-
 bool isYes(std::string answer) {
     while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back()))) answer.pop_back();
     std::size_t start = 0;
     while (start < answer.size() && std::isspace(static_cast<unsigned char>(answer[start]))) ++start;
     answer.erase(0, start);
-    for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    answer = platform::asciiLower(std::move(answer));
     return answer == "s" || answer == "sim";
 }
 
@@ -74,7 +64,8 @@ void CliHost::setStatusText(const std::string& text) {
     }
     if (terminal_.errorIsTerminal) {
         // Redrawn in place: back to the start of the line, cleared.
-        terminal_.err << "\r\x1b[K" << firstCharacters(line, terminal_.errorColumns - 1);
+        const auto width = static_cast<std::size_t>(std::max(terminal_.errorColumns - 1, 0));
+        terminal_.err << "\r\x1b[K" << platform::firstCharacters(line, width);
         progressLineOpen_ = true;
         if (end) endProgressLine();
         terminal_.err << std::flush;

@@ -9,6 +9,7 @@
 #include "db/Transaction.h"
 #include "platform/Locale.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 
 namespace quelvora::db {
 
@@ -25,19 +26,7 @@ std::string statusText(const ISC_STATUS* status) {
     if (text.empty()) text = "Erro desconhecido do cliente Firebird";
     // File names in the messages come back as UTF-8; other text may be in the
     // connection character set. Keep the log valid UTF-8 either way.
-    return isValidUtf8(text) ? text : win1252ToUtf8(text);
-}
-
-bool isValidUtf8(const std::string& s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
+    return platform::isValidUtf8(text) ? text : win1252ToUtf8(text);
 }
 
 bool reportsLostConnection(const ISC_STATUS* status) {
@@ -72,24 +61,6 @@ constexpr char16_t kHigh1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 }  // namespace
 
 std::string win1252ToUtf8(const std::string& bytes) {
@@ -101,51 +72,20 @@ std::string win1252ToUtf8(const std::string& bytes) {
             out += static_cast<char>(c);
         } else if (c < 0xA0) {
             char16_t u = kHigh1252[c - 0x80];
-            appendUtf8(out, u ? u : 0xFFFD);
+            platform::appendUtf8(out, u ? u : 0xFFFD);
         } else {
-            appendUtf8(out, c);
+            platform::appendUtf8(out, c);
         }
     }
     return out;
 }
-
-namespace {
-// One character of UTF-8 text at i: its code point and byte count, or 0
-// bytes when the text is not valid UTF-8 there (bad lead or continuation
-// byte, cut-off sequence, overlong form, surrogate, beyond U+10FFFF).
-std::size_t decodeUtf8(const std::string& s, std::size_t i, char32_t& cp) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t min;
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    } else if ((c & 0xE0) == 0xC0) {
-        len = 2, cp = c & 0x1Fu, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 3, cp = c & 0x0Fu, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 4, cp = c & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-}  // namespace
 
 bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure) {
     out.clear();
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        const std::size_t len = decodeUtf8(utf8, i, cp);
+        const std::size_t len = platform::decodeUtf8(utf8, i, cp);
         if (len == 0) {
             failure = {static_cast<unsigned char>(utf8[i]), true};
             return false;
@@ -322,7 +262,7 @@ std::string Database::toClient(const std::string& utf8, const std::string& state
     }
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.character));
     std::string character;
-    detail::appendUtf8(character, failure.character);
+    platform::appendUtf8(character, failure.character);
     throw DbError("O caractere " + std::string(code) + " (" + character +
                   ") não existe no conjunto de caracteres " + lcCtype_ + " da conexão.\r\nComando: " + statement);
 }

@@ -32,7 +32,6 @@ inline void check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) throwStatus(status);
 }
 
-bool isValidUtf8(const std::string& text);
 std::string win1252ToUtf8(const std::string& bytes);
 
 // What utf8ToWin1252 could not convert: a character WIN1252 has no byte for,

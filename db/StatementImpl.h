@@ -4,7 +4,6 @@
 // StatementParams.cpp, StatementRows.cpp) share.
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include "db/FbStatus.h"
 #include "db/Statement.h"
+#include "platform/Text.h"
 
 namespace quelvora::db {
 
@@ -34,10 +34,7 @@ private:
     std::vector<char> bytes_;
 };
 
-inline std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+inline std::string upper(std::string s) { return platform::asciiUpper(std::move(s)); }
 
 // Errors of the client name the statement they arose in.
 template <typename F>

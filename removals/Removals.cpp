@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "platform/Text.h"
 #include "removals/Scripts.h"
 
 namespace quelvora {
@@ -27,14 +28,8 @@ constexpr std::size_t kQuotedCharacters = 32;
 
 std::string QuotedForMessage(const std::string& text) {
     // Cut on a UTF-8 character boundary so the message stays valid text.
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) == 0x80) continue;
-        if (characters == kQuotedCharacters) return text.substr(0, i) + "...";
-        ++characters;
-    }
-    return text;
+    const std::string_view quoted = platform::firstCharacters(text, kQuotedCharacters);
+    return quoted.size() == text.size() ? text : std::string(quoted) + "...";
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ enum class FrameControl {
     rg_Banco,
     gbx_Caminho,
 };
+// The number of controls: follows the last enumerator.
+inline constexpr int kFrameControlCount = static_cast<int>(FrameControl::gbx_Caminho) + 1;
 
 // What a log entry is: the failure count, the exit status and the run record
 // go by it, never by the entry's text.

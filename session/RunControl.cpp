@@ -1,6 +1,5 @@
 #include "session/RunControl.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "db/Services.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 #include "session/Session.h"
 
 namespace quelvora {
@@ -20,8 +20,7 @@ std::string upperTrimmed(const std::string& sql) {
     while (b < sql.size() && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
     std::string out;
     out.reserve(sql.size() - b);
-    for (std::size_t i = b; i < sql.size(); ++i)
-        out += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i])));
+    for (std::size_t i = b; i < sql.size(); ++i) out += platform::asciiUpper(sql[i]);
     return out;
 }
 

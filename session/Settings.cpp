@@ -13,8 +13,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/WholeFile.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/WholeFile.h"
 
 namespace quelvora {
 
@@ -25,11 +26,6 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -115,7 +111,7 @@ constexpr std::string_view kYes[] = {"sim", "s", "yes", "y", "true", "on", "1"};
 constexpr std::string_view kNo[] = {"não", "nao", "n", "no", "false", "off", "0"};
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    s = platform::asciiLower(std::move(s));
     // "NÃO": the one non-ASCII letter of the spellings.
     for (std::size_t at; (at = s.find("\xC3\x83")) != std::string::npos;) s.replace(at, 2, "\xC3\xA3");
     return s;
@@ -124,7 +120,7 @@ std::string lower(std::string s) {
 // The Firebird name of a usable character set, or the reason it is refused.
 bool usableCharset(const std::string& key, const std::string& value, std::string& firebirdName,
                    std::string& reason) {
-    const std::string name = upper(value);
+    const std::string name = platform::asciiUpper(value);
     for (const CharsetName& c : kUsableCharsets) {
         if (c.name == name) {
             firebirdName = std::string(c.firebirdName);

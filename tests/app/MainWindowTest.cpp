@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ModalAnswerer.h"
+#include "WindowSuite.h"
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
 #include "app/MarkPictures.h"
@@ -39,61 +40,20 @@ std::string toggled(const std::string& mark) { return mark == "S" ? "N" : "S"; }
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public test::WindowSuite {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> dir_;
-    std::string selectionPath_;
-    std::unique_ptr<Tfrm_Quelvora> w_;
-
     int markedCount() const {
         int n = 0;
         for (const CatalogRecord& r : w_->catalog().records()) n += r.EXCLUIR == "S" ? 1 : 0;
         return n;
     }
-    std::string markOf(std::string_view name) const {
-        for (const CatalogRecord& r : w_->catalog().records())
-            if (r.TABELA_NOME == name) return r.EXCLUIR;
-        return "<none>";
-    }
-    QString log() const { return w_->mmo_Log->toPlainText(); }
-    QString status() const { return w_->sbr_MsgPanel->text(); }
-    std::vector<QWidget*> frameControls() const {
-        return {w_->btnIniciar,
-                w_->btnFechar,
-                w_->btn_Remover_Estabelecimento_Zorvan,
-                w_->btn_Remover_Local_99,
-                w_->btn_Remover_Usuario,
-                w_->dbg_Tabelas,
-                w_->mmo_Log,
-                w_->rg_Banco,
-                w_->edt_Caminho};
-    }
 
 private slots:
-    void initTestCase() {
-        // A deferred close must not end the test run's event handling.
-        QApplication::setQuitOnLastWindowClosed(false);
-        dir_ = std::make_unique<test::TempDir>();
-        selectionPath_ = dir_->file("Quelvora.CDS");
-        const std::string settingsPath = dir_->file("quelvora.conf");
-        std::ofstream(settingsPath) << "# window tests\nselection_path = " << selectionPath_ << "\n";
-        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
-    }
-
-    void init() {
-        w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    }
-
-    void cleanup() {
-        w_.reset();
-        std::filesystem::remove(selectionPath_);
-    }
+    void initTestCase() { setUpSuite(); }
+    void init() { QVERIFY(openWindow(Focus::Active)); }
+    void cleanup() { closeWindow(); }
 
     void startUpState() {
         Tfrm_Quelvora& w = *w_;

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "ModalAnswerer.h"
+#include "WindowSuite.h"
 #include "app/Dialogs.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
@@ -26,9 +27,9 @@
 #include "removals/Removals.h"
 #include "removals/Scripts.h"
 #include "session/Session.h"
-#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
+#include "support/UserRemovalSchema.h"
 
 using namespace quelvora;
 using quelvora::test::ModalAnswerer;
@@ -41,55 +42,27 @@ const QString kEndOfRun = QStringLiteral("Fim de Processamento...");
 const QString kStatementFailure = QStringLiteral("Falha na execução do Comando:");
 const QString kSeparator = QString(97, QLatin1Char('-'));
 
-const std::vector<std::string> kUserSchema = {
-    "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-    "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
-    "CREATE TABLE SCA_CLIENTE (CLI_PK_CLIENTE INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO_USUARIO INTEGER)",
-    "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
+const std::vector<std::string> kUserSchema = test::userRemovalSchema({
     "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
     "INSERT INTO SCA_SENHA VALUES (5, 'ANA')",
     "INSERT INTO SCA_CLIENTE VALUES (11, 5)",
     "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
-};
+});
 
 }  // namespace
 
-class WindowFaultsTest : public QObject {
+class WindowFaultsTest : public test::WindowSuite {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> dir_;
-    std::string selectionPath_;
     std::string establishmentsPath_;
-    std::unique_ptr<Tfrm_Quelvora> w_;
 
-    QString log() const { return w_->mmo_Log->toPlainText(); }
-    QStringList logLines() const { return log().split(QLatin1Char('\n')); }
-    QString status() const { return w_->sbr_MsgPanel->text(); }
-    std::string markOf(std::string_view name) const {
-        for (const CatalogRecord& r : w_->catalog().records())
-            if (r.TABELA_NOME == name) return r.EXCLUIR;
-        return "<none>";
-    }
     void markOnly(std::initializer_list<std::string_view> names) {
-        std::vector<std::string> all;
-        for (const CatalogRecord& r : w_->catalog().records()) all.push_back(r.TABELA_NOME);
-        for (const std::string& name : all) SetTableMark(w_->catalog(), name, "N");
+        MarkAll(w_->catalog(), "N");
         for (std::string_view name : names) SetTableMark(w_->catalog(), name, "S");
     }
     bool allFrameControlsEnabled() const {
-        const std::vector<QWidget*> controls = {w_->btnIniciar,
-                                                w_->btnFechar,
-                                                w_->btn_Remover_Estabelecimento_Zorvan,
-                                                w_->btn_Remover_Local_99,
-                                                w_->btn_Remover_Usuario,
-                                                w_->dbg_Tabelas,
-                                                w_->mmo_Log,
-                                                w_->rg_Banco,
-                                                w_->edt_Caminho};
+        const std::vector<QWidget*> controls = frameControls();
         return std::all_of(controls.begin(), controls.end(), [](QWidget* c) { return c->isEnabled(); });
     }
     // Names of one group that the other group does not share.
@@ -103,13 +76,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        test::dropOffscreenWarnings();
-        dir_ = std::make_unique<test::TempDir>();
-        selectionPath_ = dir_->file("Quelvora.CDS");
-        const std::string settingsPath = dir_->file("quelvora.conf");
-        std::ofstream(settingsPath) << "selection_path = " << selectionPath_ << "\n";
-        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
+        setUpSuite();
         establishmentsPath_ = dir_->file("estabelecimentos.fdb");
         test::createDatabase(
             establishmentsPath_,
@@ -118,16 +85,8 @@ private slots:
              "INSERT INTO SCA_EMPRESA VALUES (1, 'Matriz')", "INSERT INTO SCA_EMPRESA VALUES (2, 'Filial')"});
     }
 
-    void init() {
-        w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    }
-
-    void cleanup() {
-        w_.reset();
-        std::filesystem::remove(selectionPath_);
-    }
+    void init() { QVERIFY(openWindow(Focus::Exposed)); }
+    void cleanup() { closeWindow(); }
 
     // A clearing run and the location '99' removal on a database short of
     // tables and columns give their entries and end normally; the next

@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "ModalAnswerer.h"
+#include "WindowSuite.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "db/Services.h"
@@ -35,7 +36,6 @@
 #include "refdb/ReferenceDatabase.h"
 #include "session/Session.h"
 #include "support/ScopedEnv.h"
-#include "OffscreenWarnings.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
 
@@ -118,19 +118,13 @@ public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
-class WindowFeaturesTest : public QObject {
+class WindowFeaturesTest : public test::WindowSuite {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TempDir> dir_;
     std::string zorvanTemplate_;
     std::string pdvTemplate_;
-    std::unique_ptr<Tfrm_Quelvora> w_;
     int copies_ = 0;
-
-    QString log() const { return w_->mmo_Log->toPlainText(); }
-    QStringList logLines() const { return log().split(QLatin1Char('\n')); }
-    QString status() const { return w_->sbr_MsgPanel->text(); }
 
     // A fresh copy of a generated database.
     std::string copyOf(const std::string& source) {
@@ -141,42 +135,22 @@ private:
 
 private slots:
     void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        test::dropOffscreenWarnings();
-        dir_ = std::make_unique<test::TempDir>();
-        const std::string settingsPath = dir_->file("quelvora.conf");
-        std::ofstream(settingsPath) << "selection_path = " << dir_->file("Quelvora.CDS") << "\n";
-        qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
+        setUpSuite();
         zorvanTemplate_ = dir_->file("zorvan-modelo.fdb");
         pdvTemplate_ = dir_->file("pdv-modelo.fdb");
         refdb::buildReferenceDatabase(zorvanTemplate_, DatabaseKind::Zorvan, {3, 600});
         refdb::buildReferenceDatabase(pdvTemplate_, DatabaseKind::Pdv, {3, 300});
     }
 
-    void init() {
-        w_ = std::make_unique<Tfrm_Quelvora>(loadSettings());
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-    }
-
-    void cleanup() { w_.reset(); }
+    void init() { QVERIFY(openWindow(Focus::Active)); }
+    void cleanup() { closeWindow(); }
 
     // A window whose settings ask for a backup before every run into folder.
     void openWithBackup(const std::string& folder) {
         Settings settings = loadSettings();
         settings.backupBeforeRun = true;
         settings.backupFolder = folder;
-        w_ = std::make_unique<Tfrm_Quelvora>(settings);
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    }
-    void markAll() {
-        for (int i = 0; i < w_->catalog().recordCount(); ++i) {
-            w_->catalog().setRecNo(i);
-            w_->catalog().setCurrentMark("S");
-        }
+        QVERIFY(openWindow(Focus::Exposed, settings));
     }
 
     void progressBarDuringARemoval_data() {
@@ -347,10 +321,7 @@ private slots:
         if (pdv) w.rg_BancoItem(1)->click();
         const std::string path = copyOf(pdv ? pdvTemplate_ : zorvanTemplate_);
         w.edt_Caminho->setText(qs(path));
-        for (int i = 0; i < w.catalog().recordCount(); ++i) {
-            w.catalog().setRecNo(i);
-            w.catalog().setCurrentMark("S");
-        }
+        MarkAll(w.catalog(), "S");
         const auto before = snapshot(path);
 
         QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
@@ -431,9 +402,7 @@ private slots:
         const QString password = QStringLiteral("Senha-Muito-Secreta-7319");
         Settings settings = loadSettings();
         settings.password = password.toStdString();
-        w_ = std::make_unique<Tfrm_Quelvora>(settings);
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        QVERIFY(openWindow(Focus::Exposed, settings));
         Tfrm_Quelvora& w = *w_;
         const std::string path = copyOf(zorvanTemplate_);
         w.edt_Caminho->setText(qs(path));
@@ -489,7 +458,7 @@ private slots:
         QVERIFY(w.act_CopiaSeguranca->isChecked());
         const std::string path = copyOf(zorvanTemplate_);
         w.edt_Caminho->setText(qs(path));
-        markAll();
+        MarkAll(w_->catalog(), "S");
         const auto before = snapshot(path);
 
         ModalAnswerer answerer;
@@ -526,7 +495,7 @@ private slots:
         const std::string path = copyOf(pdvTemplate_);
         w.rg_BancoItem(1)->click();
         w.edt_Caminho->setText(qs(path));
-        markAll();
+        MarkAll(w_->catalog(), "S");
         const auto before = snapshot(path);
 
         ModalAnswerer answerer;

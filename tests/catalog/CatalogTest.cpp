@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "catalog/Catalog.h"
 
@@ -101,6 +103,44 @@ TEST(Catalog, ToggleAndLookupRules) {
     SetTableMark(t, "sca_b", "N");
     EXPECT_EQ(t.current().TABELA_NOME, "SCA_B");
     EXPECT_EQ(t.current().EXCLUIR, "N");
+}
+
+// Every row gets the mark, whatever it held, and the grid hears of each row
+// as it would of the user's own edits: the cursor moves there, then the mark.
+TEST(Catalog, MarkAllReachesEveryRowAndTellsTheObserverOfEach) {
+    using Change = CatalogTable::Change;
+    CatalogTable t;
+    t.assign({{1, "SCA_A", "A", "S"}, {2, "SCA_B", "B", ""}, {3, "SCA_C", "C", "N"}});
+    t.setRecNo(1);
+    std::vector<std::pair<Change, int>> heard;
+    t.setObserver([&](Change change, int row) { heard.emplace_back(change, row); });
+
+    MarkAll(t, "N");
+    EXPECT_EQ(t.records(), (std::vector<CatalogRecord>{{1, "SCA_A", "A", "N"}, {2, "SCA_B", "B", "N"},
+                                                        {3, "SCA_C", "C", "N"}}));
+    EXPECT_EQ(heard, (std::vector<std::pair<Change, int>>{{Change::Cursor, 0},
+                                                          {Change::Record, 0},
+                                                          {Change::Cursor, 1},
+                                                          {Change::Record, 1},
+                                                          {Change::Cursor, 2},
+                                                          {Change::Record, 2}}));
+    EXPECT_EQ(t.recNo(), 2);
+
+    heard.clear();
+    MarkAll(t, "S");
+    EXPECT_EQ(countMarked(t), 3);
+    EXPECT_EQ(heard.size(), 6u);
+
+    // The full ZORVAN list, from its start-up marks.
+    chooseZorvan(t);
+    MarkAll(t, "S");
+    EXPECT_EQ(countMarked(t), 117);
+    MarkAll(t, "N");
+    EXPECT_EQ(countMarked(t), 0);
+
+    CatalogTable empty;
+    MarkAll(empty, "S");
+    EXPECT_EQ(empty.recNo(), -1);
 }
 
 TEST(Catalog, KindSwitchRebuildsAndResetsMarks) {

@@ -232,6 +232,14 @@ TEST_F(SelectionFileTest, DamagedFilesAreRejectedWholeWithAReason) {
         {"trailing data", sealed(body + "xx"), "dados excedentes no final do arquivo"},
         {"invalid UTF-8", savedWith("utf8.CDS", [](auto& r) { r[3].DESCRICAO = "Tabela \xC3("; }),
          "texto inválido no campo DESCRICAO do registro 4"},
+        // Bit patterns of UTF-8 that are not UTF-8: an overlong '/', a
+        // surrogate, a code point past U+10FFFF.
+        {"overlong form", savedWith("overlong.CDS", [](auto& r) { r[3].DESCRICAO = "a\xC0\xAF-"; }),
+         "texto inválido no campo DESCRICAO do registro 4"},
+        {"surrogate", savedWith("surrogate.CDS", [](auto& r) { r[3].TABELA_NOME = "SCA_\xED\xA0\x80"; }),
+         "texto inválido no campo TABELA_NOME do registro 4"},
+        {"past U+10FFFF", savedWith("beyond.CDS", [](auto& r) { r[3].DESCRICAO = "\xF4\x90\x80\x80"; }),
+         "texto inválido no campo DESCRICAO do registro 4"},
         {"name over 31", savedWith("long.CDS", [](auto& r) { r[3].TABELA_NOME = std::string(32, 'X'); }),
          "o campo TABELA_NOME do registro 4 excede 31 caracteres"},
         {"mark over 1", savedWith("mark.CDS", [](auto& r) { r[3].EXCLUIR = "SS"; }),

@@ -42,9 +42,7 @@ protected:
 
     // Every entry "N" except the given ones, which get "S".
     void markOnly(std::initializer_list<std::string_view> names) {
-        std::vector<std::string> all;
-        for (const CatalogRecord& r : catalog.records()) all.push_back(r.TABELA_NOME);
-        for (const std::string& name : all) SetTableMark(catalog, name, "N");
+        MarkAll(catalog, "N");
         for (std::string_view name : names) SetTableMark(catalog, name, "S");
     }
 

@@ -17,9 +17,7 @@ TEST_P(FullRunTest, EveryEntryMarkedEmptiesEveryRecipeTableWithoutFailure) {
     host.path = path;
     host.kind = kind;
     CatalogBuilder(catalog).BuildCatalog(kind);
-    std::vector<std::string> names;
-    for (const CatalogRecord& r : catalog.records()) names.push_back(r.TABELA_NOME);
-    for (const std::string& name : names) SetTableMark(catalog, name, "S");
+    MarkAll(catalog, "S");
     Settings settings;
     settings.password = "masterkey";
     session = std::make_unique<Session>(host, settings);

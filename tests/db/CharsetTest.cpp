@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include "db/Database.h"
+#include "db/FbStatus.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
@@ -136,3 +137,26 @@ TEST(Dpb, HoldsCredentialsCharacterSetAndUtf8FileName) {
 }
 
 }  // namespace
+
+// The client's message text goes to the log: kept when it is UTF-8, read as
+// WIN1252 otherwise, so that the log stays UTF-8 either way.
+TEST(StatusText, IsUtf8WhateverTheClientSent) {
+    struct Case {
+        const char* what;
+        const char* argument;  // the text the status vector carries
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"UTF-8 file name", "/dados/Exclus\xC3\xA3o.fdb", "/dados/Exclus\xC3\xA3o.fdb"},
+        {"WIN1252 text", "Exclus\xE3o", "Exclus\xC3\xA3o"},
+        // Shaped like UTF-8 but not UTF-8: each byte read as WIN1252.
+        {"overlong form", "a\xC0\xAF", "a\xC3\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        // isc_random's message is its one argument.
+        const ISC_STATUS status[] = {isc_arg_gds, isc_random, isc_arg_string,
+                                     reinterpret_cast<ISC_STATUS>(c.argument), isc_arg_end};
+        EXPECT_EQ(db::detail::statusText(status), c.logged) << c.what;
+    }
+}

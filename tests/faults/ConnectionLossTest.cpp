@@ -25,7 +25,7 @@ std::string lostEntryHead(const std::string& statement) {
 void expectFrameClosed(const ScriptedHost& host, const Session& session) {
     EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
     EXPECT_FALSE(host.busy);
-    for (int c = 0; c < 9; ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
+    for (std::size_t c = 0; c < host.enabled.size(); ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
     EXPECT_FALSE(session.DB_GERAL.connected());
     EXPECT_FALSE(session.TR_GERAL.inTransaction());
 }

@@ -48,7 +48,7 @@ protected:
     void expectFrameClosed(const Session& session) {
         EXPECT_EQ(host.lastStatus(), test::frame_texts::kEndOfRun);
         EXPECT_FALSE(host.busy);
-        for (int c = 0; c < 9; ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
+        for (std::size_t c = 0; c < host.enabled.size(); ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
         EXPECT_FALSE(session.DB_GERAL.connected());
     }
 

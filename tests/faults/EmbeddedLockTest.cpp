@@ -25,6 +25,7 @@
 #include "support/ScopedEnv.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
+#include "support/UserRemovalSchema.h"
 
 namespace quelvora::test {
 namespace {
@@ -81,23 +82,17 @@ protected:
 
 TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndTheScriptGoesOn) {
     const std::string path = dir.file("ZORVAN.FDB");
-    createDatabase(
-        path, {
-                  "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-                  "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
-                  "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
-                  "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
-                  "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
-                  "CREATE TABLE SCA_CLIENTE (CLI_CODIGO INTEGER NOT NULL PRIMARY KEY, "
-                  "CLI_CODIGO_USUARIO INTEGER, CLI_NOME VARCHAR(30))",
-                  "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
-                  "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
-                  "INSERT INTO SCA_SENHA VALUES (5, 'MARIA')",
-                  "INSERT INTO SCA_CLIENTE VALUES (10, 5, 'A')",
-                  "INSERT INTO SCA_CLIENTE VALUES (11, 5, 'B')",
-                  "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
-                  "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5)",
-              });
+    // A name per client: the other program's update holds a row without
+    // touching what the removal writes.
+    createDatabase(path, userRemovalSchema({
+                             "ALTER TABLE SCA_CLIENTE ADD CLI_NOME VARCHAR(30)",
+                             "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
+                             "INSERT INTO SCA_SENHA VALUES (5, 'MARIA')",
+                             "INSERT INTO SCA_CLIENTE VALUES (10, 5, 'A')",
+                             "INSERT INTO SCA_CLIENTE VALUES (11, 5, 'B')",
+                             "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
+                             "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5)",
+                         }));
     ChildProcess holder(
         {QUELVORA_LOCK_HOLDER, path, "UPDATE SCA_CLIENTE SET CLI_NOME = 'preso' WHERE CLI_CODIGO = 11"},
         {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});

@@ -21,6 +21,7 @@
 #include "session/Session.h"
 #include "support/FrameTexts.h"
 #include "support/ScriptedHost.h"
+#include "support/UserRemovalSchema.h"
 
 namespace quelvora::test {
 namespace {
@@ -60,9 +61,7 @@ protected:
     }
 
     void markOnly(std::initializer_list<std::string_view> names) {
-        std::vector<std::string> all;
-        for (const CatalogRecord& r : catalog.records()) all.push_back(r.TABELA_NOME);
-        for (const std::string& name : all) SetTableMark(catalog, name, "N");
+        MarkAll(catalog, "N");
         for (std::string_view name : names) SetTableMark(catalog, name, "S");
     }
 
@@ -277,28 +276,21 @@ TEST_F(ServerRunTest, PruningMeetingAnotherProgramsLockEndsTheRunAfterCommitting
 // The removal's statements that meet held rows fail at once with their
 // entries; the rest of the script runs and commits.
 TEST_F(ServerRunTest, RemovalStatementsMeetingAnotherProgramsLockAreLoggedAndTheScriptGoesOn) {
-    std::vector<std::string> schema = {
-        "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-        "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER)",
-        "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER)",
-        "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER)",
-        "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER)",
-        "CREATE TABLE SCA_CLIENTE (CLI_PK_CLIENTE INTEGER NOT NULL PRIMARY KEY, CLI_CODIGO_USUARIO INTEGER)",
-        "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER)",
+    std::vector<std::string> schema = userRemovalSchema({
         "INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')",
         "INSERT INTO SCA_SENHA VALUES (5, 'ANA')",
         "INSERT INTO SCA_SENHA VALUES (6, 'BIA')",
         "INSERT INTO SCA_CLIENTE VALUES (11, 5)",
         "INSERT INTO SCA_CLIENTE VALUES (12, 5)",
         "INSERT INTO SCA_CLIENTE VALUES (13, 6)",
-    };
+    });
     for (const char* table : {"SCA_SENHASISTEMA", "SCA_SENHAESTABELECIMENTO", "SCA_SENHAEMPRESA",
                               "SCA_MAPASENHA", "SCA_CONTABANCARIAPORUSUARIO"})
         for (int user : {5, 6})
             schema.push_back("INSERT INTO " + std::string(table) + " VALUES (" + std::to_string(user) + ")");
     createThroughServer(schema);
     auto holder = holdLocks({"UPDATE SCA_SENHAEMPRESA SET SEN_CODIGO_SENHA = 5 WHERE SEN_CODIGO_SENHA = 5",
-                             "UPDATE SCA_CLIENTE SET CLI_CODIGO_USUARIO = 5 WHERE CLI_PK_CLIENTE = 11"});
+                             "UPDATE SCA_CLIENTE SET CLI_CODIGO_USUARIO = 5 WHERE CLI_CODIGO = 11"});
 
     Session session(host, server.settings);
     const auto start = Clock::now();
@@ -323,7 +315,7 @@ TEST_F(ServerRunTest, RemovalStatementsMeetingAnotherProgramsLockAreLoggedAndThe
               (std::vector<std::string>{"1", "6"}));
     EXPECT_EQ(probe.column("SELECT SEN_CODIGO_SENHA FROM SCA_SENHAEMPRESA ORDER BY 1"),
               (std::vector<std::string>{"5", "6"}));
-    EXPECT_EQ(probe.column("SELECT CLI_PK_CLIENTE || ':' || CLI_CODIGO_USUARIO FROM SCA_CLIENTE ORDER BY 1"),
+    EXPECT_EQ(probe.column("SELECT CLI_CODIGO || ':' || CLI_CODIGO_USUARIO FROM SCA_CLIENTE ORDER BY 1"),
               (std::vector<std::string>{"11:5", "12:5", "13:6"}));
     for (const char* sql : {"SELECT SEN_CODIGO_SENHA FROM SCA_SENHASISTEMA",
                             "SELECT SEN_CODIGO_SENHA FROM "

@@ -16,6 +16,7 @@
 #include "removals/Scripts.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
+#include "support/UserRemovalSchema.h"
 
 namespace quelvora {
 namespace {
@@ -296,22 +297,10 @@ TEST_F(RemovalTest, Local99ExistenceQueryErrorIsTheDatabases) {
 // ---------------------------------------------------------------------------
 // User
 
-const std::vector<std::string> kUserSchemaTables = {
-    "CREATE TABLE SCA_SENHA (SEN_CODIGO INTEGER NOT NULL PRIMARY KEY, SEN_NOME VARCHAR(30))",
-    "CREATE TABLE SCA_CLIENTE (CLI_CODIGO INTEGER NOT NULL PRIMARY KEY,"
-    " CLI_CODIGO_USUARIO INTEGER REFERENCES SCA_SENHA)",
-    "CREATE TABLE SCA_SENHASISTEMA (SEN_CODIGO_SENHA INTEGER REFERENCES SCA_SENHA, SIS_CODIGO INTEGER)",
-    "CREATE TABLE SCA_SENHAESTABELECIMENTO (SEN_CODIGO_SENHA INTEGER REFERENCES SCA_SENHA, "
-    "SEN_CODIGO_EMPRESA INTEGER)",
-    "CREATE TABLE SCA_SENHAEMPRESA (SEN_CODIGO_SENHA INTEGER REFERENCES SCA_SENHA, SEM_CODIGO INTEGER)",
-    "CREATE TABLE SCA_MAPASENHA (MSE_CODIGO_SENHA INTEGER REFERENCES SCA_SENHA, MSE_ITEM VARCHAR(20))",
-    "CREATE TABLE SCA_CONTABANCARIAPORUSUARIO (CBU_CODIGOUSUARIO INTEGER REFERENCES SCA_SENHA, CBU_CONTA "
-    "INTEGER)",
-};
-
+// With foreign keys: a statement order that deleted the user before the rows
+// naming it would be refused by the engine.
 std::vector<std::string> UserSchema(bool withGeneric) {
-    std::vector<std::string> ddl = kUserSchemaTables;
-    const std::vector<std::string> rows = {
+    std::vector<std::string> rows = {
         "INSERT INTO SCA_SENHA VALUES (1, 'ADMIN')",
         "INSERT INTO SCA_SENHA VALUES (5, 'MARIA')",
         "INSERT INTO SCA_SENHA VALUES (2147483647, 'ULTIMO')",
@@ -319,17 +308,16 @@ std::vector<std::string> UserSchema(bool withGeneric) {
         "INSERT INTO SCA_CLIENTE VALUES (11, 5)",
         "INSERT INTO SCA_CLIENTE VALUES (12, 1)",
         "INSERT INTO SCA_CLIENTE VALUES (13, 2147483647)",
-        "INSERT INTO SCA_SENHASISTEMA VALUES (5, 1)",
-        "INSERT INTO SCA_SENHASISTEMA VALUES (1, 1)",
-        "INSERT INTO SCA_SENHAESTABELECIMENTO VALUES (5, 1)",
-        "INSERT INTO SCA_SENHAEMPRESA VALUES (5, 1)",
-        "INSERT INTO SCA_MAPASENHA VALUES (5, 'VENDAS')",
-        "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5, 100)",
-        "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (1, 101)",
+        "INSERT INTO SCA_SENHASISTEMA VALUES (5)",
+        "INSERT INTO SCA_SENHASISTEMA VALUES (1)",
+        "INSERT INTO SCA_SENHAESTABELECIMENTO VALUES (5)",
+        "INSERT INTO SCA_SENHAEMPRESA VALUES (5)",
+        "INSERT INTO SCA_MAPASENHA VALUES (5)",
+        "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (5)",
+        "INSERT INTO SCA_CONTABANCARIAPORUSUARIO VALUES (1)",
     };
-    if (withGeneric) ddl.push_back("INSERT INTO SCA_SENHA VALUES (2, 'GENERICO')");
-    ddl.insert(ddl.end(), rows.begin(), rows.end());
-    return ddl;
+    if (withGeneric) rows.insert(rows.begin(), "INSERT INTO SCA_SENHA VALUES (2, 'GENERICO')");
+    return test::userRemovalSchema(rows, test::UserLinks::ForeignKeys);
 }
 
 TEST_F(RemovalTest, UserClientsGoToTheGenericUser) {

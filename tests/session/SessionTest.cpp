@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "session/Session.h"
 #include "support/ScriptedHost.h"
 #include "support/TestDatabase.h"
@@ -68,6 +71,18 @@ TEST_F(SessionTest, BodyErrorLeavesAfterClosingStepsWithWorkCommitted) {
     EXPECT_FALSE(session.DB_GERAL.connected());
     EXPECT_FALSE(session.running());
     EXPECT_EQ(Probe(path).count("C"), 0);
+}
+
+// Every control the enumeration names is off while the body runs and on
+// again after it (ZORVAN: none of them is PDV-only).
+TEST_F(SessionTest, FrameTurnsEveryControlOffForTheRunAndOnAfterIt) {
+    std::vector<std::size_t> onDuringTheRun;
+    session.runInFrame(ConnectFailureText::Removals, [&] {
+        for (std::size_t c = 0; c < host.enabled.size(); ++c)
+            if (host.enabled[c]) onDuringTheRun.push_back(c);
+    });
+    EXPECT_EQ(onDuringTheRun, std::vector<std::size_t>{});
+    for (std::size_t c = 0; c < host.enabled.size(); ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
 }
 
 TEST_F(SessionTest, SecondOperationUsesTheCurrentPathAndStartsWithAnEmptyLog) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
@@ -34,7 +36,8 @@ public:
     int refreshCount = 0;
     int processCount = 0;
     int clearLogCount = 0;
-    bool enabled[9] = {true, true, true, true, true, true, true, true, true};
+    // Indexed by FrameControl; every control starts enabled.
+    std::array<bool, kFrameControlCount> enabled = allEnabled();
     bool busy = false;
 
     // Called at every refreshWindow/processMessages: lets a test act "during"
@@ -57,7 +60,7 @@ public:
     }
     void setControlEnabled(FrameControl control, bool on) override {
         controlChanges.emplace_back(control, on);
-        enabled[static_cast<int>(control)] = on;
+        enabled[static_cast<std::size_t>(control)] = on;
     }
     bool controlAvailable(FrameControl control, DatabaseKind k) override {
         return operations::controlAvailable(operations::table(), control, k);
@@ -85,8 +88,14 @@ public:
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
+    static std::array<bool, kFrameControlCount> allEnabled() {
+        std::array<bool, kFrameControlCount> all{};
+        all.fill(true);
+        return all;
+    }
+
     std::string lastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
-    bool isEnabled(FrameControl c) const { return enabled[static_cast<int>(c)]; }
+    bool isEnabled(FrameControl c) const { return enabled[static_cast<std::size_t>(c)]; }
 };
 
 }  // namespace quelvora::test
