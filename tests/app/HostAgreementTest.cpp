@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -153,18 +154,25 @@ private slots:
         refdb::buildReferenceDatabase(zorvanTemplate_, DatabaseKind::Zorvan, {3, 300});
     }
 
+    // One row per operation of the table: a new operation fails here until
+    // its expected record lines are written down.
     void recordsNameTheSameParameters_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("expected");  // beyond the marks, which the catalog decides
-        QTest::newRow("clear") << QStringLiteral("clear") << QStringList{QStringLiteral("operação: clear")};
-        QTest::newRow("remove-establishment")
-            << QStringLiteral("remove-establishment")
-            << QStringList{QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")};
-        QTest::newRow("remove-local99") << QStringLiteral("remove-local99")
-                                        << QStringList{QStringLiteral("operação: remove-local99")};
-        QTest::newRow("remove-user") << QStringLiteral("remove-user")
-                                     << QStringList{QStringLiteral("operação: remove-user"),
-                                                    QStringLiteral("parâmetro CODE: 5")};
+        const std::map<std::string, QStringList> expected{
+            {"clear", {QStringLiteral("operação: clear")}},
+            {"remove-establishment",
+             {QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")}},
+            {"remove-local99", {QStringLiteral("operação: remove-local99")}},
+            {"remove-user", {QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}},
+        };
+        for (const operations::Operation& row : operations::table()) {
+            const std::string command(row.command);
+            const auto lines = expected.find(command);
+            QTest::newRow(command.c_str()) << qs(command)
+                                           << (lines == expected.end() ? QStringList{QStringLiteral("?")}
+                                                                       : lines->second);
+        }
     }
 
     // Each operation once from its button and once from its command: the two
