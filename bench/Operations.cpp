@@ -74,7 +74,8 @@ std::vector<std::string> commandLineArgs(const OperationInfo& operation) {
 
 void runOperation(const OperationInfo& operation, Session& session) {
     if (operation.row == nullptr) {
-        session.runInFrame(ConnectFailureText::Clearing, [&session] { clearing::PruneNetCostHistory(session); });
+        session.runInFrame(ConnectFailureText::Clearing,
+                           [&session] { clearing::PruneNetCostHistory(session); });
         return;
     }
     CatalogTable catalog;

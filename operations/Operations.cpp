@@ -15,23 +15,67 @@ constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_tex
                                        EstablishmentCode};
 constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt};
 
+std::string clearingConfirmation(std::int32_t) { return kClearingConfirm; }
+std::string local99Confirmation(std::int32_t) { return removal_texts::kLocal99Confirm; }
+
+void clear(Session& session, const Request& request) { ClearSelectedTables(session, *request.catalog); }
+void removeEstablishment(Session& session, const Request& request) {
+    RemoveEstablishment(session, request.code);
+}
+void removeLocal99(Session& session, const Request&) { RemoveLocal99(session); }
+void removeUser(Session& session, const Request& request) { RemoveUser(session, request.code()); }
+
 // Every operation once. The user button stays enabled whatever the kind, as
 // the window always had it; its command runs on ZORVAN only.
 constexpr std::array kOperations = {
-    Operation{"clear", FrameControl::btnIniciar, kBothKinds, kBothKinds, true, InputStep::None, nullptr,
-              [](std::int32_t) { return std::string(kClearingConfirm); },
-              [](Session& session, const Request& request) { ClearSelectedTables(session, *request.catalog); },
-              "tabelas marcadas"},
-    Operation{"remove-establishment", FrameControl::btn_Remover_Estabelecimento_Zorvan, kZorvanOnly, kZorvanOnly,
-              false, InputStep::InsideFrame, &kEstablishmentCode, nullptr,
-              [](Session& session, const Request& request) { RemoveEstablishment(session, request.code); },
-              "CODE"},
-    Operation{"remove-local99", FrameControl::btn_Remover_Local_99, kZorvanOnly, kZorvanOnly, false,
-              InputStep::None, nullptr, [](std::int32_t) { return std::string(removal_texts::kLocal99Confirm); },
-              [](Session& session, const Request&) { RemoveLocal99(session); }, {}},
-    Operation{"remove-user", FrameControl::btn_Remover_Usuario, kZorvanOnly, kBothKinds, false,
-              InputStep::BeforeFrame, &kUserCode, UserRemovalConfirmText,
-              [](Session& session, const Request& request) { RemoveUser(session, request.code()); }, "CODE"},
+    Operation{
+        .command = "clear",
+        .control = FrameControl::btnIniciar,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = true,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = clearingConfirmation,
+        .run = clear,
+        .recordParameter = "tabelas marcadas",
+    },
+    Operation{
+        .command = "remove-establishment",
+        .control = FrameControl::btn_Remover_Estabelecimento_Zorvan,
+        .kinds = kZorvanOnly,
+        .buttonKinds = kZorvanOnly,
+        .usesMarks = false,
+        .input = InputStep::InsideFrame,
+        .codeInput = &kEstablishmentCode,
+        .confirmation = nullptr,  // asked inside the frame, once the code is found
+        .run = removeEstablishment,
+        .recordParameter = "CODE",
+    },
+    Operation{
+        .command = "remove-local99",
+        .control = FrameControl::btn_Remover_Local_99,
+        .kinds = kZorvanOnly,
+        .buttonKinds = kZorvanOnly,
+        .usesMarks = false,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = local99Confirmation,
+        .run = removeLocal99,
+        .recordParameter = {},
+    },
+    Operation{
+        .command = "remove-user",
+        .control = FrameControl::btn_Remover_Usuario,
+        .kinds = kZorvanOnly,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::BeforeFrame,
+        .codeInput = &kUserCode,
+        .confirmation = UserRemovalConfirmText,
+        .run = removeUser,
+        .recordParameter = "CODE",
+    },
 };
 
 }  // namespace
@@ -78,7 +122,8 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
         code = obtainCode();
         parameters.emplace_back(operation.recordParameter, std::to_string(code));
     }
-    if (operation.confirmation != nullptr && !host.confirm(operation.confirmation(code))) return Outcome::Refused;
+    if (operation.confirmation != nullptr && !host.confirm(operation.confirmation(code)))
+        return Outcome::Refused;
     control.describe(std::string(operation.command), std::move(parameters));
 
     Request request{given.catalog, {}};

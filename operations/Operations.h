@@ -53,13 +53,13 @@ struct Request {
 
 // One operation as every host offers it.
 struct Operation {
-    std::string_view command;     // quelvora-cli's command; the run record's "operação"
-    FrameControl control;         // its button in the window
-    Kinds kinds;                  // the kinds of database it runs on
-    Kinds buttonKinds;            // the kinds with which its button is enabled outside runs
-    bool usesMarks;               // runs on the catalog's marks
+    std::string_view command;  // quelvora-cli's command; the run record's "operação"
+    FrameControl control;      // its button in the window
+    Kinds kinds;               // the kinds of database it runs on
+    Kinds buttonKinds;         // the kinds with which its button is enabled outside runs
+    bool usesMarks;            // runs on the catalog's marks
     InputStep input;
-    const CodeInput* codeInput;   // how the code is asked; null when input is None
+    const CodeInput* codeInput;  // how the code is asked; null when input is None
     // The confirmation asked before the frame, given the code (0 when none);
     // null when there is none, or the operation asks its own inside the frame.
     std::string (*confirmation)(std::int32_t code);

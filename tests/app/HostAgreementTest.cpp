@@ -2,6 +2,8 @@
 // same run names the same parameters in its record, a settings problem
 // reaches stderr from both, an error no operation expects is told and ends in
 // a non-zero status in both, and an informational log entry is no failure.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 #include <vector>
 
 #include "ModalAnswerer.h"
@@ -169,9 +170,9 @@ private slots:
         for (const operations::Operation& row : operations::table()) {
             const std::string command(row.command);
             const auto lines = expected.find(command);
-            QTest::newRow(command.c_str()) << qs(command)
-                                           << (lines == expected.end() ? QStringList{QStringLiteral("?")}
-                                                                       : lines->second);
+            QTest::newRow(command.c_str())
+                << qs(command)
+                << (lines == expected.end() ? QStringList{QStringLiteral("?")} : lines->second);
         }
     }
 
@@ -180,7 +181,8 @@ private slots:
     void recordsNameTheSameParameters() {
         QFETCH(QString, command);
         QFETCH(QStringList, expected);
-        const operations::Operation* row = operations::findCommand(operations::table(), command.toStdString());
+        const operations::Operation* row =
+            operations::findCommand(operations::table(), command.toStdString());
         QVERIFY(row != nullptr);
 
         test::TempDir state;
@@ -206,7 +208,8 @@ private slots:
         std::vector<std::string> args{command.toStdString()};
         if (command == QStringLiteral("remove-establishment")) args.push_back("2");
         if (command == QStringLiteral("remove-user")) args.push_back("5");
-        if (command == QStringLiteral("clear")) args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
+        if (command == QStringLiteral("clear"))
+            args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
         const std::string log = dir_->file(command.toStdString() + ".log");
         args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
         std::string out, err;
@@ -269,17 +272,20 @@ private slots:
             w.btn_Remover_Local_99->click();
             const std::string err = capture.text();
             QVERIFY(answerer.scriptDone());
-            QCOMPARE(answerer.seen.back().text, QStringLiteral("falha de teste que nenhuma operação espera."));
+            QCOMPARE(answerer.seen.back().text,
+                     QStringLiteral("falha de teste que nenhuma operação espera."));
             QCOMPARE(answerer.seen.back().icon, QMessageBox::Critical);
-            QCOMPARE(err, std::string("Quelvora: erro inesperado: falha de teste que nenhuma operação espera\n"));
+            QCOMPARE(err,
+                     std::string("Quelvora: erro inesperado: falha de teste que nenhuma operação espera\n"));
             QCOMPARE(w.exitStatus(), 1);
         }
         std::string out, err;
         const int status = runCli({"remove-local99", "--database", copyOfZorvan()}, rows, out, err);
         QVERIFY(status != cli::kExitOk);
         // After the confirmation, answered by --yes.
-        QCOMPARE(err, std::string("Confirma a exclusão do local \"99\" e toda movimentação vinculada ? s (--yes)\n"
-                                  "quelvora-cli: erro inesperado: falha de teste que nenhuma operação espera\n"));
+        QCOMPARE(err,
+                 std::string("Confirma a exclusão do local \"99\" e toda movimentação vinculada ? s (--yes)\n"
+                             "quelvora-cli: erro inesperado: falha de teste que nenhuma operação espera\n"));
     }
 
     // An entry that tells something, no failure, counts as none: the
