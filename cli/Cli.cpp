@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "catalog/SelectionFile.h"
+#include "cli/JsonReport.h"
 #include "db/DbError.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -47,6 +48,7 @@ struct Options {
     bool yes = false;
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;
     bool help = false;
 };
 
@@ -60,17 +62,55 @@ std::string spokenList(const std::vector<std::string>& items, const char* lastJo
     return text;
 }
 
-// The options, before the positional arguments are read.
+// The flags that have a one-letter form; several may share one dash ("-yq").
+bool* shortFlag(Options& o, char letter) {
+    switch (letter) {
+        case 'y':
+            return &o.yes;
+        case 'q':
+            return &o.quiet;
+        case 'n':
+            return &o.dryRun;
+        case 'h':
+            return &o.help;
+        default:
+            return nullptr;
+    }
+}
+
+// A negative or signed number ("-5", "+7") is an argument, not an option.
+bool looksLikeOption(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    return !(arg[1] == '+' || (arg[1] >= '0' && arg[1] <= '9'));
+}
+
+// The options, before the positional arguments are read. "--" ends them:
+// what follows is positional, whatever it looks like.
 Options parseOptions(const std::vector<std::string>& args, std::vector<std::string>& positional) {
     Options o;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg.erase(eq);
+        if (optionsEnded || !looksLikeOption(arg)) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!arg.starts_with("--")) {
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                bool* target = shortFlag(o, arg[k]);
+                if (target == nullptr) throw UsageError("opção desconhecida: -" + std::string(1, arg[k]));
+                *target = true;
             }
+            continue;
+        }
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.erase(eq);
         }
         auto value = [&]() -> std::string {
             if (inlineValue) return *inlineValue;
@@ -81,10 +121,11 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
             if (inlineValue) throw UsageError("a opção " + arg + " não leva valor");
             target = true;
         };
-        if (arg == "--help" || arg == "-h") flag(o.help);
+        if (arg == "--help") flag(o.help);
         else if (arg == "--yes") flag(o.yes);
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
+        else if (arg == "--json") flag(o.json);
         else if (arg == "--kind") {
             const std::string kind = value();
             const std::string name = platform::asciiLower(kind);
@@ -96,21 +137,14 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         else if (arg == "--settings") o.settings = value();
         else if (arg == "--log") o.logPath = value();
         else if (arg == "--backup") {
-            // The folder is optional: taken from "--backup=DIR", or from the
-            // next argument when it reads as a path (a code or a command never
-            // holds a '/').
+            // The folder only after "=": a separate argument is never taken
+            // for it.
             o.backup = true;
             if (inlineValue) {
                 if (inlineValue->empty()) throw UsageError("--backup= precisa de uma pasta");
                 o.backupFolder = *inlineValue;
-            } else if (i + 1 < args.size() && args[i + 1].find('/') != std::string::npos &&
-                       !args[i + 1].starts_with("-")) {
-                o.backupFolder = args[++i];
             }
-        } else if (arg.starts_with("-") && arg != "-" &&
-                   !(arg.size() > 1 && (arg[1] == '+' || std::isdigit(static_cast<unsigned char>(arg[1])))))
-            throw UsageError("opção desconhecida: " + arg);
-        else positional.push_back(args[i]);
+        } else throw UsageError("opção desconhecida: " + arg);
     }
     return o;
 }
@@ -149,7 +183,7 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     if (o.marks && !list && !o.operation->usesMarks)
         throw UsageError("--marks vale só para " + spokenList(markCommands, " e "));
     if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
-        throw UsageError("list aceita só --kind, --marks e --settings");
+        throw UsageError("list aceita só --kind, --marks, --settings e --json");
     return o;
 }
 
@@ -250,7 +284,7 @@ std::string helpText() {
   quelvora-cli remove-establishment CÓDIGO [opções]
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
-  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO]
+  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json]
 
 As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
 commits. remove-establishment, remove-local99 e remove-user são operações do
@@ -265,24 +299,30 @@ Opções:
   --marks all         todas as tabelas marcadas
   --marks A,B,...     só as tabelas nomeadas
   --marks @ARQUIVO    um arquivo de seleção salvo pela janela
-  --yes               responde Sim a toda confirmação; sem terminal e sem --yes
+  -y, --yes           responde Sim a toda confirmação; sem terminal e sem --yes
                       nada é enviado
-  --dry-run           ensaio: os mesmos comandos numa única transação desfeita ao
+  -n, --dry-run       ensaio: os mesmos comandos numa única transação desfeita ao
                       final; reinícios de generator só listados; mostra as linhas
                       afetadas por comando e por tabela
   --log ARQUIVO       acrescenta ao arquivo o registro da execução (nunca o apaga)
-  --backup [PASTA]    antes do primeiro comando, uma cópia de segurança (formato do
+  --backup[=PASTA]    antes do primeiro comando, uma cópia de segurança (formato do
                       gbak) em PASTA/<nome>-<aaaammdd-hhmmss>.fbk; sem PASTA, a
                       backup_folder das configurações ou a pasta do banco. Com
                       servidor:caminho o servidor grava a cópia do lado dele. Se a
-                      cópia falhar, nada é enviado. PASTA segue a opção quando tem
-                      uma '/' (ou use --backup=PASTA). Ignorada com --dry-run.
-  --quiet             sem progresso no stderr
-  --help              este texto
+                      cópia falhar, nada é enviado. A PASTA só depois de "=".
+                      Ignorada com --dry-run.
+  -q, --quiet         sem progresso no stderr
+  --json              ao final, um documento JSON no stdout: a execução, o resumo,
+                      as linhas por tabela e, no ensaio, por comando (list: o
+                      catálogo); as entradas do log vão para o stderr
+  -h, --help          este texto
+  --                  fim das opções: o que vem depois é argumento
 
-Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ...") e as
-confirmações no stderr. Problemas no arquivo de configurações saem no stderr
-antes de tudo.
+Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ..."), as
+confirmações e, ao final de toda execução, o resumo ("resumo: comandos enviados,
+falhas, linhas afetadas, tempo total", o mesmo do registro; e se o código dado
+não corresponde a nenhuma linha) no stderr. Problemas no arquivo de
+configurações saem no stderr antes de tudo.
 
 Interrupção: Ctrl-C (SIGINT ou SIGTERM) ou o fim do terminal (SIGHUP) durante
 uma execução param após o comando em andamento; o que foi feito é gravado, como
@@ -295,9 +335,10 @@ perdeu.
 Status de saída:
   0    a execução não registrou nenhuma falha
   1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
-       foi encerrada por um erro da operação (p.ex. estabelecimento inexistente)
-  2    erro de uso, confirmação recusada ou ausente, falha de conexão ou da
-       cópia de segurança
+       foi encerrada por uma verificação da operação (p.ex. estabelecimento
+       inexistente) ou por um erro inesperado
+  2    erro de uso ou confirmação recusada ou ausente: nada foi enviado
+  3    falha de conexão ou da cópia de segurança: nada foi enviado
   74   foi até o fim, mas a saída (stdout ou stderr) ou o registro não pôde ser
        gravado; no lugar de 0 e 1
   129  interrompida pelo fim do terminal (SIGHUP)
@@ -408,9 +449,9 @@ int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log,
         if (operations::run(*o.operation, session, {&p.catalog, p.code}) == operations::Outcome::Refused)
             return refused();
     } catch (const BackupFailed& e) {
-        // Logged on stdout as well; nothing was sent.
+        // Logged as well; nothing was sent.
         tellError(err, e.what());
-        return kExitRefused;
+        return kExitConnection;
     } catch (const RunInterrupted&) {
         err << "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n" << std::flush;
         return kExitInterrupted;
@@ -426,9 +467,46 @@ int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log,
         return kExitFailures;
     }
     const RunSummary& summary = control.summary();
-    if (!summary.connected) return kExitRefused;
+    if (!summary.connected) return kExitConnection;
     if (summary.failures > 0) return kExitFailures;
     return log.lost() ? kExitOutputLost : kExitOk;
+}
+
+// What the terminal says before a question: the database and what the
+// answer applies to.
+std::vector<std::string> confirmationContext(const Prepared& p, const std::string& path) {
+    const Options& o = p.options;
+    std::string operation = "Operação: " + o.commandName;
+    if (p.code) operation += ", código " + std::to_string(*p.code);
+    if (o.operation->usesMarks) {
+        int marked = 0;
+        for (const CatalogRecord& record : p.catalog.records())
+            if (record.EXCLUIR == "S") ++marked;
+        operation += ", " + std::to_string(marked) + " de " + std::to_string(p.catalog.recordCount()) +
+                     " entradas do catálogo marcadas";
+    }
+    return {"Banco de dados: " + path + " (" + kindName(*o.kind) + ")", operation};
+}
+
+// Whether the code an operation was given matched anything: a run that went
+// through with no row changed says it did not.
+std::optional<bool> codeMatched(const Prepared& p, const RunControl& control) {
+    const RunSummary& summary = control.summary();
+    if (!p.code || !control.frameWasOpened() || !summary.connected || summary.interrupted) return std::nullopt;
+    return summary.rowsAffected > 0;
+}
+
+// The end of a run on stderr, as its record ends; with --json, the run's
+// document on stdout.
+void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& json, int status,
+             Terminal& terminal) {
+    if (!control.frameWasOpened()) return;
+    const std::optional<bool> matched = codeMatched(p, control);
+    terminal.err << runSummaryLine(control.summary()) << "\n";
+    if (matched && !*matched)
+        terminal.err << "resumo: o código " << *p.code << " não corresponde a nenhuma linha; nada foi alterado\n";
+    terminal.err << std::flush;
+    if (p.options.json && json.finished()) terminal.out << json.document(status, matched) << "\n" << std::flush;
 }
 
 int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
@@ -437,21 +515,29 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     if (const std::optional<int> status = prepare(args, terminal, operations, p)) return *status;
     const Options& o = p.options;
     const DatabaseKind kind = *o.kind;
-    const std::string path = o.database ? *o.database : (kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
+    const std::string path =
+        o.database ? *o.database : (kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
     CliHost host(terminal, kind, path, o.quiet, o.yes);
+    host.setLogToStderr(o.json);
+    host.setConfirmationContext(confirmationContext(p, path));
     Session session(host, p.settings);
     RunControl& control = session.control();
     control.setDryRun(o.dryRun);
     // --backup, or the settings' backup_before_run; the folder from the
     // option, else from the settings, else beside the database.
-    if (o.backup || p.settings.backupBeforeRun) control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
+    if (o.backup || p.settings.backupBeforeRun)
+        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);
     log.observe(control);
     DryRunReport dryRunReport(host);
     if (o.dryRun) control.addObserver(&dryRunReport);
+    JsonReport json;
+    if (o.json) control.addObserver(&json);
     const SessionNotice notice(onSession, control);
-    return dispatch(p, host, session, log, terminal.err);
+    const int status = dispatch(p, host, session, log, terminal.err);
+    tellEnd(p, control, json, status, terminal);
+    return status;
 }
 
 }  // namespace
@@ -472,7 +558,7 @@ int run(const std::vector<std::string>& args, Terminal& terminal, const std::fun
     } catch (...) {
         terminal.err << "quelvora-cli: erro inesperado\n" << std::flush;
     }
-    return kExitRefused;
+    return kExitFailures;
 }
 
 int withLostOutput(int status, Terminal& terminal) {

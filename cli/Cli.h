@@ -16,11 +16,12 @@ namespace quelvora::cli {
 
 // Exit statuses of quelvora-cli.
 inline constexpr int kExitOk = 0;           // the run logged no failure entry
-inline constexpr int kExitFailures = 1;     // it completed with failure entries, or an operation error ended it
-inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation, connection failure
-inline constexpr int kExitHungUp = 129;      // SIGHUP: the terminal went away; stopped as by Ctrl-C
-inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitFailures = 1;     // it ended with failure entries, or an operation check or error ended it
+inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation: nothing was sent
+inline constexpr int kExitConnection = 3;   // connection or backup failure: nothing was sent
 inline constexpr int kExitOutputLost = 74;  // the run went to its end but its output or record could not be written
+inline constexpr int kExitHungUp = 129;     // SIGHUP: the terminal went away; stopped as by Ctrl-C
+inline constexpr int kExitInterrupted = 130;
 
 // Runs one command line (the arguments after the program name). onSession,
 // when given, hears of the run control before anything is sent, so that a

@@ -78,7 +78,7 @@ void CliHost::appendLog(const std::string& text) { writeOutputLine(withLineFeeds
 
 void CliHost::writeOutputLine(const std::string& line) {
     endProgressLine();
-    terminal_.out << line << "\n" << std::flush;
+    (logToStderr_ ? terminal_.err : terminal_.out) << line << "\n" << std::flush;
 }
 
 bool CliHost::confirm(const std::string& text) {
@@ -91,6 +91,7 @@ bool CliHost::confirm(const std::string& text) {
         refused_ = true;
         return false;
     }
+    for (const std::string& line : context_) terminal_.err << line << "\n";
     terminal_.err << text << " (s/n) " << std::flush;
     const std::optional<std::string> answer = terminal_.readAnswer();
     if (!answer) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "session/OperationHost.h"
 #include "session/RunControl.h"
@@ -31,6 +32,13 @@ class CliHost : public OperationHost, public RunObserver {
 public:
     CliHost(Terminal& terminal, DatabaseKind kind, std::string path, bool quiet, bool yes)
         : terminal_(terminal), kind_(kind), path_(std::move(path)), quiet_(quiet), yes_(yes) {}
+
+    // --json: stdout is kept for the document; the log entries and the dry
+    // run's lines go to stderr.
+    void setLogToStderr(bool toStderr) { logToStderr_ = toStderr; }
+    // Lines said before a question asked on the terminal: what the answer
+    // applies to (the database, the operation, its code or marks).
+    void setConfirmationContext(std::vector<std::string> lines) { context_ = std::move(lines); }
     ~CliHost() override;
 
     // A line on stdout that is not a log entry (the dry run's report); a
@@ -68,6 +76,8 @@ private:
     bool quiet_;
     bool yes_;
     bool ending_ = false;
+    bool logToStderr_ = false;
+    std::vector<std::string> context_;
     int done_ = 0;
     int total_ = 0;
     bool progressLineOpen_ = false;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev fonts-liberation
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-  libgtest-dev googletest
+  libgtest-dev googletest nlohmann-json3-dev
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev fakeroot lintian desktop-file-utils file strace

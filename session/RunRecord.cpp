@@ -116,15 +116,19 @@ void RunRecord::committed() {
     if (file_ && !file_->syncSoon()) lose();
 }
 
-void RunRecord::runFinished(const RunSummary& summary) {
+std::string runSummaryLine(const RunSummary& summary) {
     char line[256];
     std::snprintf(line, sizeof line,
                   "resumo: comandos enviados %d, falhas %d, linhas afetadas %lld, tempo total %.3f s, "
-                  "interrompido: %s%s\n\n",
+                  "interrompido: %s%s",
                   summary.statements, summary.failures, static_cast<long long>(summary.rowsAffected),
                   summary.totalSeconds, summary.interrupted ? "sim" : "não",
                   summary.connected ? "" : ", sem conexão");
-    write(line);
+    return line;
+}
+
+void RunRecord::runFinished(const RunSummary& summary) {
+    write(runSummaryLine(summary) + "\n\n");
     // Blocking: the finished record is on the disk when the run returns.
     if (file_ && !file_->sync()) lose();
     file_.reset();

@@ -65,4 +65,9 @@ private:
 // and paragraph separators) as "\u0085", "\u2028", "\u2029".
 std::string oneLine(const std::string& text);
 
+// The run's summary as its record ends with it (no line end): "resumo:
+// comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s,
+// interrompido: não", ", sem conexão" added when the connect step failed.
+std::string runSummaryLine(const RunSummary& summary);
+
 }  // namespace quelvora

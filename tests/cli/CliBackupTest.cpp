@@ -55,7 +55,7 @@ TEST_F(CliBackupTest, CopyBeforeTheRunRestoresWhatItDeleted) {
     const std::vector<std::string> before = rowCounts(database);
     const std::string folder = dir.file("copias");
     const CliResult r = cli(
-        {"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes", "--backup", folder});
+        {"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes", "--backup=" + folder});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find("Cópia de segurança: "), std::string::npos) << r.err;  // the service's progress
     std::vector<fs::path> copies;
@@ -74,7 +74,7 @@ TEST_F(CliBackupTest, CopyThatCannotBeWrittenSendsNothing) {
     const std::vector<std::string> before = rowCounts(database);
     const CliResult r = cli({"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes",
                              "--backup=" + dir.file("arquivo/copias")});
-    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
     EXPECT_EQ(
         r.out.rfind("Falha na cópia de segurança do banco de dados em " + dir.file("arquivo/copias/PDV-"), 0),
         0u)
@@ -88,7 +88,7 @@ TEST_F(CliBackupTest, CopyThatCannotBeWrittenSendsNothing) {
 TEST_F(CliBackupTest, DryRunMakesNoCopy) {
     const std::string folder = dir.file("copias");
     const CliResult r = cli({"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes",
-                             "--dry-run", "--backup", folder});
+                             "--dry-run", "--backup=" + folder});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(fs::exists(folder));
 }
@@ -111,8 +111,7 @@ TEST_F(CliBackupTest, RunsInTheSameSecondGetFilesOfTheirOwn) {
     std::vector<std::future<CliResult>> runs;
     for (const std::string& path : databases)
         runs.push_back(std::async(std::launch::async, [this, path, folder] {
-            return cli({"clear", "--kind", "pdv", "--marks", "all", "--database", path, "--yes", "--backup",
-                        folder});
+            return cli({"clear", "--kind", "pdv", "--marks", "all", "--database", path, "--yes", "--backup=" + folder});
         }));
     std::vector<std::string> reported;
     for (std::future<CliResult>& run : runs) {
@@ -143,7 +142,7 @@ TEST_F(CliBackupTest, KilledDuringTheBackupLeavesNothingUnderItsName) {
     const std::string folder = dir.file("copias");
     bool killed = false;
     const CliResult r = runCli({{"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes",
-                                 "--backup", folder, "--settings", settingsFile},
+                                 "--backup=" + folder, "--settings", settingsFile},
                                 {},
                                 false,
                                 {},
@@ -175,7 +174,7 @@ TEST_F(CliBackupTest, AccentedNamesWithTheBackupBeforeAnyConnection) {
     const std::vector<std::string> before = rowCounts(path);
     const std::string folder = dir.file("cópias");
     const CliResult r = runCli({{"clear", "--kind", "pdv", "--marks", "all", "--database", path, "--yes",
-                                 "--backup", folder, "--settings", settingsFile},
+                                 "--backup=" + folder, "--settings", settingsFile},
                                 {"LC_ALL=C", "LANG=C"},
                                 false,
                                 {},

@@ -98,7 +98,11 @@ TEST_P(CliBadInputTest, RefusedWithItsMessageAndNothingChanges) {
     args.insert(args.end(), {"--database", path, "--yes", "--quiet"});
     const CliResult result = cli(args);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, c.err);
+    // A run that started ends with its summary (its times vary; checked by
+    // the summary's own test).
+    std::string told = result.err;
+    if (const std::size_t summary = told.find("resumo: "); summary != std::string::npos) told.erase(summary);
+    EXPECT_EQ(told, c.err);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(endState(path), before);
 }
@@ -217,7 +221,7 @@ TEST_F(CliTest, SettingsProblemsComeFirstOnStderrAsAtTheWindowsStartUp) {
         EXPECT_EQ(result->status, 0);
         EXPECT_EQ(result->err, expected);
     }
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.err.starts_with(expected + "Confirma a exclusão do usuário 5")) << run.err;
 }
 

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 
-TEST_F(CliTest, UnexpectedExceptionIsToldAndGivesStatusTwo) {
+TEST_F(CliTest, UnexpectedExceptionIsToldAndGivesStatusOne) {
     const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
     std::ostringstream out, err;
     cli::Terminal terminal{out, err, true, false, 80, [] () -> std::optional<std::string> {
@@ -70,7 +70,7 @@ TEST_F(CliTest, UnexpectedExceptionIsToldAndGivesStatusTwo) {
                            }};
     int status = -1;
     EXPECT_NO_THROW(status = cli::run({"remove-local99", "--database", path, "--settings", settingsFile}, terminal));
-    EXPECT_EQ(status, 2);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(err.str().ends_with("quelvora-cli: erro inesperado: terminal perdido\n")) << err.str();
 }
 
@@ -121,7 +121,7 @@ TEST_F(CliTest, MissingDatabaseIsAConnectionFailure) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--database", missing, "--yes", "--quiet"});
         const CliResult result = cli(args);
-        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.status, 3);
         EXPECT_TRUE(result.out.starts_with(c.entry)) << result.out;
         EXPECT_NE(result.out.find("NADA.FDB"), std::string::npos);
     }

@@ -262,7 +262,7 @@ TEST_F(CliRecordTest, DryRunWithoutConnectionAndAPathWithLineBreaks) {
                                      false,
                                      {},
                                      {}});
-    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.status, 3);
     EXPECT_TRUE(
         result.out.ends_with("\nEnsaio: sem conexão com o banco de dados; nenhum comando foi enviado.\n"))
         << result.out;

@@ -169,7 +169,10 @@ TEST_P(CliOperationTest, SameStatementsAsTheWindowAndTheProgramEndsTheSame) {
     EXPECT_EQ(process.out, out.str());
     EXPECT_EQ(endState(processCopy), endState(windowCopy));
     EXPECT_NE(endState(processCopy), endState(templates_->file(c.kind == DatabaseKind::Pdv ? "PDV.FDB" : "ZORVAN.FDB")));
-    EXPECT_TRUE(process.err.ends_with("Fim de Processamento...\n")) << process.err;
+    // The last status text, then the run's summary.
+    const std::size_t end = process.err.rfind("Fim de Processamento...\nresumo: comandos enviados ");
+    EXPECT_NE(end, std::string::npos) << process.err;
+    EXPECT_EQ(process.err.find('\n', process.err.find("resumo: ", end)), process.err.size() - 1) << process.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CliOperationTest, ::testing::ValuesIn(operationCases()),

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "session/RunControl.h"
+
+namespace quelvora::cli {
+
+// The JSON string literal of UTF-8 text: quotes, backslashes and control
+// characters escaped, everything else as it is.
+std::string jsonString(std::string_view text);
+
+// Hears a run for --json's document, written at its end on stdout.
+class JsonReport : public RunObserver {
+public:
+    void runStarted(const RunInfo& info) override;
+    void statementDone(const StatementRecord& record) override;
+    void parameterKnown(const std::string& name, const std::string& value) override;
+    void runFinished(const RunSummary& summary) override;
+
+    bool finished() const { return finished_; }
+    // One JSON object, on one line: the run, its summary, the rows per table,
+    // in a dry run every statement, whether the code matched a row (for an
+    // operation that takes one), and the exit status.
+    std::string document(int exitStatus, std::optional<bool> codeMatched) const;
+
+private:
+    RunInfo info_;
+    std::vector<std::pair<std::string, std::string>> parameters_;
+    std::vector<StatementRecord> statements_;
+    RunSummary summary_;
+    bool finished_ = false;
+};
+
+}  // namespace quelvora::cli
