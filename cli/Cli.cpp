@@ -12,6 +12,7 @@
 #include "catalog/CatalogTable.h"
 #include "catalog/SelectionFile.h"
 #include "db/DbError.h"
+#include "db/Version.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "session/BackupBeforeRun.h"
@@ -48,6 +49,7 @@ struct Options {
     bool dryRun = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
@@ -82,6 +84,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
             target = true;
         };
         if (arg == "--help" || arg == "-h") flag(o.help);
+        else if (arg == "--version" || arg == "-V") flag(o.version);
         else if (arg == "--yes") flag(o.yes);
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
@@ -118,7 +121,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
 Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
     std::vector<std::string> positional;
     Options o = parseOptions(args, positional);
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     std::vector<std::string> commands, markCommands;
     for (const Operation& operation : operations) {
         commands.emplace_back(operation.command);
@@ -278,6 +281,7 @@ Opções:
                       cópia falhar, nada é enviado. PASTA segue a opção quando tem
                       uma '/' (ou use --backup=PASTA). Ignorada com --dry-run.
   --quiet             sem progresso no stderr
+  --version, -V       a versão do programa e a do cliente Firebird carregado
   --help              este texto
 
 Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ...") e as
@@ -327,6 +331,10 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         p.options = parse(args, operations);
         if (p.options.help) {
             terminal.out << helpText() << std::flush;
+            return kExitOk;
+        }
+        if (p.options.version) {
+            terminal.out << db::versionLine("quelvora-cli") << "\n" << std::flush;
             return kExitOk;
         }
         const Options& o = p.options;
