@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -11,6 +12,9 @@ struct ClientText {
     const char* text;
     const char* version;
 };
+
+// A failure names the text, not its bytes.
+void PrintTo(const ClientText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ClientVersionTest : public ::testing::TestWithParam<ClientText> {};
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct ProgramCase {
 };
 
 // --- --version ------------------------------------------------------------
+
+// A failure names the case, not its bytes.
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 class VersionTest : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -78,6 +82,9 @@ struct HelpCase {
     std::vector<std::string> args;
     std::vector<std::string> lines;  // each found whole in the help
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 class HelpTest : public ::testing::TestWithParam<HelpCase> {};
 
@@ -131,6 +138,9 @@ struct RefdbMistake {
     std::vector<std::string> args;  // "DB" stands for a file in the test's folder
     std::string message;            // after "quelvora-refdb: "
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const RefdbMistake& c, std::ostream* os) { *os << c.name; }
 
 class RefdbMistakeTest : public ::testing::TestWithParam<RefdbMistake> {};
 
@@ -222,6 +232,9 @@ struct WindowCase {
     int status;
     std::string err;  // found in stderr (Qt may add its own lines); empty: none of ours
 };
+
+// A failure names the case, not its bytes.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowOptionsTest : public ::testing::TestWithParam<WindowCase> {};
 
