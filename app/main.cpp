@@ -26,7 +26,7 @@ Opções:
   --help, -h     este texto
 
 As opções do próprio Qt também valem, por exemplo -platform offscreen,
--style Fusion e -display :1.
+-style Fusion e, no X11, -display :1.
 )";
 
 bool argumentGiven(int argc, char** argv, std::string_view first, std::string_view second) {
