@@ -13,6 +13,7 @@
 #include "catalog/SelectionFile.h"
 #include "cli/JsonReport.h"
 #include "db/DbError.h"
+#include "db/Version.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "session/BackupBeforeRun.h"
@@ -50,6 +51,7 @@ struct Options {
     bool quiet = false;
     bool json = false;
     bool help = false;
+    bool version = false;
 };
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
@@ -73,6 +75,8 @@ bool* shortFlag(Options& o, char letter) {
             return &o.dryRun;
         case 'h':
             return &o.help;
+        case 'V':
+            return &o.version;
         default:
             return nullptr;
     }
@@ -122,6 +126,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
             target = true;
         };
         if (arg == "--help") flag(o.help);
+        else if (arg == "--version") flag(o.version);
         else if (arg == "--yes") flag(o.yes);
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
@@ -152,7 +157,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
 Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
     std::vector<std::string> positional;
     Options o = parseOptions(args, positional);
-    if (o.help) return o;
+    if (o.help || o.version) return o;
     std::vector<std::string> commands, markCommands;
     for (const Operation& operation : operations) {
         commands.emplace_back(operation.command);
@@ -315,6 +320,7 @@ Opções:
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
                       as linhas por tabela e, no ensaio, por comando (list: o
                       catálogo); as entradas do log vão para o stderr
+  -V, --version       a versão do programa e a do cliente Firebird carregado
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
 
@@ -368,6 +374,10 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         p.options = parse(args, operations);
         if (p.options.help) {
             terminal.out << helpText() << std::flush;
+            return kExitOk;
+        }
+        if (p.options.version) {
+            terminal.out << db::versionLine("quelvora-cli") << "\n" << std::flush;
             return kExitOk;
         }
         const Options& o = p.options;

@@ -3,7 +3,8 @@
 # throw-away root and checks it as installed: its dependencies, no build-folder
 # run paths, stripped programs that start from the system's libraries (the
 # window offscreen through --smoke-test, the reference generator on the
-# embedded engine, the command line's --help), the desktop entry, and lintian.
+# embedded engine, the command line's --help, the three programs' --version),
+# the desktop entry, and lintian.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -59,6 +60,11 @@ if [[ -x "$bin/quelvora-cli" ]]; then
   "$bin/quelvora-cli" --help >"$scratch/help.txt" || fail "quelvora-cli --help failed"
   [[ -s "$scratch/help.txt" ]] || fail "quelvora-cli --help printed nothing"
 fi
+for program in "${programs[@]}"; do
+  version="$("$bin/$program" --version)" || fail "$program --version failed"
+  [[ "$version" =~ ^$program\ [0-9.]+\ \(cliente\ Firebird\ [0-9]+\.[0-9]+\.[0-9]+\)$ ]] ||
+    fail "$program --version printed: $version"
+done
 "$bin/quelvora-refdb" pdv "$scratch/PDV.FDB" --rows 50 >/dev/null || fail "quelvora-refdb could not create a database"
 QT_QPA_PLATFORM=offscreen timeout 60 "$bin/quelvora" --smoke-test || fail "the window did not start and quit"
 

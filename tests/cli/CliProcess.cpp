@@ -22,13 +22,15 @@ void check(bool ok, const char* what) {
 }
 }  // namespace
 
-CliResult runCli(const CliRun& run) {
+CliResult runCli(const CliRun& run) { return runProgram(QUELVORA_CLI, run); }
+
+CliResult runProgram(const std::string& program, const CliRun& run) {
     int outPipe[2], errPipe[2];
     check(pipe2(outPipe, O_CLOEXEC) == 0 && pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
     int master = -1, slave = -1;
     if (run.terminalInput) check(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
 
-    std::vector<std::string> argv{QUELVORA_CLI};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
     const pid_t pid = fork();
     check(pid >= 0, "fork");

@@ -39,5 +39,7 @@ struct CliRun {
 
 // Runs the built quelvora-cli and waits for it.
 CliResult runCli(const CliRun& run);
+// The same with another program.
+CliResult runProgram(const std::string& program, const CliRun& run);
 
 }  // namespace quelvora::test
