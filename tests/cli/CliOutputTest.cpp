@@ -3,9 +3,9 @@
 // Firebird server.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -136,6 +136,23 @@ TEST_F(CliTest, ListShowsTheGroupColumnUnderAHeading) {
     EXPECT_EQ(std::count(pdv.out.begin(), pdv.out.end(), '\n'), 40);
     const CliResult bare = cli({"list", "--kind", "pdv", "--marks", "all", "--no-header"});
     EXPECT_EQ(bare.out, pdv.out.substr(heading.size()));
+}
+
+// The bash completion spells the commands itself: they must be the operation
+// table's, and list.
+TEST(CliCompletion, OffersTheOperationTablesCommands) {
+    const std::string script = readAll(QUELVORA_COMPLETION);
+    const std::string marker = "local commands=(";
+    const std::size_t at = script.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(script.substr(at + marker.size(), script.find(')', at) - at - marker.size()));
+    std::vector<std::string> offered{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    std::vector<std::string> commands;
+    for (const operations::Operation& operation : operations::table()) commands.emplace_back(operation.command);
+    commands.emplace_back("list");
+    std::sort(offered.begin(), offered.end());
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(offered, commands);
 }
 
 TEST_F(CliTest, MissingDatabaseIsAConnectionFailure) {
