@@ -1,5 +1,9 @@
 #include "catalog/Catalog.h"
 
+#include <algorithm>
+
+#include "platform/Text.h"
+
 namespace quelvora {
 
 namespace {
@@ -243,6 +247,28 @@ std::span<const CatalogEntry> pdvCatalogList() { return kPdvList; }
 std::span<const CatalogEntry> zorvanCatalogList() { return kZorvanList; }
 std::span<const std::string_view> tabelasGroup() { return kTabelasGroup; }
 std::span<const std::string_view> produtosGroup() { return kProdutosGroup; }
+
+namespace {
+constexpr CatalogGroup kCatalogGroups[] = {{"Produtos", kProdutosGroup}, {"Tabelas", kTabelasGroup}};
+}  // namespace
+
+std::span<const CatalogGroup> catalogGroups() { return kCatalogGroups; }
+
+const CatalogGroup* findCatalogGroup(std::string_view word) {
+    for (const CatalogGroup& group : kCatalogGroups)
+        if (platform::equalsIgnoringAsciiCase(group.name, word)) return &group;
+    return nullptr;
+}
+
+std::string groupsOfEntry(std::string_view tableName) {
+    std::string names;
+    for (const CatalogGroup& group : kCatalogGroups) {
+        if (std::find(group.members.begin(), group.members.end(), tableName) == group.members.end()) continue;
+        if (!names.empty()) names += ',';
+        names += group.name;
+    }
+    return names;
+}
 
 void CatalogBuilder::BuildCatalog(DatabaseKind kind) {
     table_.clear();

@@ -21,6 +21,19 @@ std::span<const CatalogEntry> zorvanCatalogList();  // 117 entries
 std::span<const std::string_view> tabelasGroup();   // 27 names, cb_Tabelas
 std::span<const std::string_view> produtosGroup();  // 34 names, cb_Produtos
 
+// The two group check boxes of the ZORVAN catalog by name, Produtos first as
+// the window applies them. SCA_UNIDADE and SCA_UNIDADE_XML are in both.
+struct CatalogGroup {
+    std::string_view name;  // "Produtos", "Tabelas"
+    std::span<const std::string_view> members;
+};
+std::span<const CatalogGroup> catalogGroups();
+// The group named by word in any case, or null.
+const CatalogGroup* findCatalogGroup(std::string_view word);
+// The names of the groups the entry is in, joined by ',' ("Produtos",
+// "Tabelas", "Produtos,Tabelas"); empty when in none.
+std::string groupsOfEntry(std::string_view tableName);
+
 // Builds the catalog of a database kind from its fixed list, default marks.
 class CatalogBuilder {
 public:

@@ -52,6 +52,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool noHeader = false;
 };
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
@@ -131,6 +132,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
         else if (arg == "--json") flag(o.json);
+        else if (arg == "--no-header") flag(o.noHeader);
         else if (arg == "--kind") {
             const std::string kind = value();
             const std::string name = platform::asciiLower(kind);
@@ -188,7 +190,8 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     if (o.marks && !list && !o.operation->usesMarks)
         throw UsageError("--marks vale só para " + spokenList(markCommands, " e "));
     if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
-        throw UsageError("list aceita só --kind, --marks, --settings e --json");
+        throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
+    if (o.noHeader && !list) throw UsageError("--no-header vale só para list");
     return o;
 }
 
@@ -228,6 +231,14 @@ void applyMarks(CatalogTable& catalog, DatabaseKind kind, const std::optional<st
     if (names.empty()) throw UsageError("--marks: nenhuma tabela informada");
     MarkAll(catalog, "N");
     for (const std::string& name : names) {
+        // A group word is read before a table name: no catalog entry is named
+        // like a group.
+        if (const CatalogGroup* group = findCatalogGroup(name)) {
+            if (kind != DatabaseKind::Zorvan)
+                throw UsageError("--marks: o grupo " + name + " existe só no catálogo ZORVAN");
+            ApplyGroupMark(catalog, group->members, true);
+            continue;
+        }
         if (!catalog.locate(name))
             throw UsageError("--marks: a tabela " + name + " não está no catálogo " + kindName(kind));
         catalog.setCurrentMark("S");
@@ -273,10 +284,31 @@ Settings readSettings(const std::optional<std::string>& option, std::ostream& er
     return settings;
 }
 
-int listCatalog(const CatalogTable& catalog, std::ostream& out) {
+// The mark stays the last column: a script that looks for "\tS" at a line's
+// end reads it as before the group column came.
+// --json: one array of the entries, in catalog order.
+void listCatalogJson(const CatalogTable& catalog, std::ostream& out) {
+    out << "[";
+    bool first = true;
+    for (const CatalogRecord& record : catalog.records()) {
+        out << (first ? "" : ",") << "{\"number\":" << record.TABELA_ORDEM << ",\"name\":" << jsonString(record.TABELA_NOME)
+            << ",\"description\":" << jsonString(record.DESCRICAO)
+            << ",\"group\":" << jsonString(groupsOfEntry(record.TABELA_NOME))
+            << ",\"marked\":" << (record.EXCLUIR == "S" ? "true" : "false") << "}";
+        first = false;
+    }
+    out << "]\n" << std::flush;
+}
+
+int listCatalog(const CatalogTable& catalog, bool header, bool json, std::ostream& out) {
+    if (json) {
+        listCatalogJson(catalog, out);
+        return kExitOk;
+    }
+    if (header) out << "NÚMERO\tNOME\tDESCRIÇÃO\tGRUPO\tMARCA\n";
     for (const CatalogRecord& record : catalog.records())
         out << record.TABELA_ORDEM << "\t" << record.TABELA_NOME << "\t" << record.DESCRICAO << "\t"
-            << record.EXCLUIR << "\n";
+            << groupsOfEntry(record.TABELA_NOME) << "\t" << record.EXCLUIR << "\n";
     out << std::flush;
     return kExitOk;
 }
@@ -285,15 +317,17 @@ int listCatalog(const CatalogTable& catalog, std::ostream& out) {
 
 std::string helpText() {
     return R"(Uso:
-  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,NOME,...|@ARQUIVO] [opções]
+  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]
   quelvora-cli remove-establishment CÓDIGO [opções]
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
-  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json]
+  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
 
 As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
 commits. remove-establishment, remove-local99 e remove-user são operações do
-banco de dados do ZORVAN. list mostra o catálogo: número, nome, descrição, marca.
+banco de dados do ZORVAN. list mostra o catálogo, uma linha por entrada, com as
+colunas separadas por tabulação: número, nome, descrição, grupo (Produtos,
+Tabelas, os dois ou nenhum) e marca, depois de uma linha de títulos.
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
@@ -302,7 +336,8 @@ Opções:
                       ~/.config/quelvora/quelvora.conf)
   --marks default     as marcas da janela ao abrir (ZORVAN: os dois grupos desmarcados)
   --marks all         todas as tabelas marcadas
-  --marks A,B,...     só as tabelas nomeadas
+  --marks A,B,...     só as tabelas nomeadas; produtos e tabelas (só ZORVAN, em
+                      qualquer caixa) marcam o grupo, como as caixas da janela
   --marks @ARQUIVO    um arquivo de seleção salvo pela janela
   -y, --yes           responde Sim a toda confirmação; sem terminal e sem --yes
                       nada é enviado
@@ -320,6 +355,7 @@ Opções:
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
                       as linhas por tabela e, no ensaio, por comando (list: o
                       catálogo); as entradas do log vão para o stderr
+  --no-header         list sem a linha de títulos
   -V, --version       a versão do programa e a do cliente Firebird carregado
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
@@ -383,7 +419,7 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         const Options& o = p.options;
         p.settings = readSettings(o.settings, err);
         if (o.operation == nullptr || o.operation->usesMarks) applyMarks(p.catalog, *o.kind, o.marks);
-        if (o.operation == nullptr) return listCatalog(p.catalog, terminal.out);
+        if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
         // Only the number, written again in decimal, goes on.
         if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))

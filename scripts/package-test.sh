@@ -3,8 +3,8 @@
 # throw-away root and checks it as installed: its dependencies, no build-folder
 # run paths, stripped programs that start from the system's libraries (the
 # window offscreen through --smoke-test, the reference generator on the
-# embedded engine, the command line's --help, the three programs' --version),
-# the desktop entry, and lintian.
+# embedded engine, the command line's --help and its bash completion, the three
+# programs' --version), the desktop entry, and lintian.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -59,6 +59,15 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 if [[ -x "$bin/quelvora-cli" ]]; then
   "$bin/quelvora-cli" --help >"$scratch/help.txt" || fail "quelvora-cli --help failed"
   [[ -s "$scratch/help.txt" ]] || fail "quelvora-cli --help printed nothing"
+  # The installed completion, sourced alone, answers as bash asks it.
+  completion="$scratch/root/usr/share/bash-completion/completions/quelvora-cli"
+  [[ -f "$completion" ]] || fail "the bash completion of quelvora-cli is not in the package"
+  answers="$(bash -c 'source "$1" || exit 1
+    COMP_WORDS=(quelvora-cli rem); COMP_CWORD=1; _quelvora_cli; echo "${COMPREPLY[*]}"
+    COMP_WORDS=("$2" clear --kind ""); COMP_CWORD=3; _quelvora_cli; echo "${COMPREPLY[*]}"' \
+    _ "$completion" "$bin/quelvora-cli")" || fail "the bash completion could not be sourced"
+  [[ "$answers" == $'remove-establishment remove-local99 remove-user\nzorvan pdv' ]] ||
+    fail "the bash completion answered: $answers"
 fi
 for program in "${programs[@]}"; do
   version="$("$bin/$program" --version)" || fail "$program --version failed"

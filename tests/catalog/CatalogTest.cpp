@@ -67,6 +67,24 @@ TEST(Catalog, NamesAndDescriptionsUniqueWithinEachListAndGroupsInTheZorvanList) 
         for (auto name : group) EXPECT_TRUE(zorvan.count(name)) << name;
 }
 
+// The command line reads "--marks produtos" as the group before any table
+// name: a table called like a group could never be named alone.
+TEST(Catalog, GroupsByNameAndNoEntryNamedLikeAGroup) {
+    ASSERT_EQ(catalogGroups().size(), 2u);
+    EXPECT_EQ(catalogGroups()[0].name, "Produtos");
+    EXPECT_EQ(catalogGroups()[1].name, "Tabelas");
+    EXPECT_EQ(findCatalogGroup("PRODUTOS"), &catalogGroups()[0]);
+    EXPECT_EQ(findCatalogGroup("tabelas"), &catalogGroups()[1]);
+    for (const char* word : {"produto", "tabelas ", "", "SCA_UNIDADE"})
+        EXPECT_EQ(findCatalogGroup(word), nullptr) << word;
+    for (auto list : {pdvCatalogList(), zorvanCatalogList()})
+        for (const auto& e : list) EXPECT_EQ(findCatalogGroup(e.tableName), nullptr) << e.tableName;
+    EXPECT_EQ(groupsOfEntry("SCA_UNIDADE"), "Produtos,Tabelas");
+    EXPECT_EQ(groupsOfEntry("SCA_SENHA"), "Tabelas");
+    EXPECT_EQ(groupsOfEntry("SCA_MARCA"), "Produtos");
+    EXPECT_EQ(groupsOfEntry("SCG_LANCAMENTOCONTABIL"), "");
+}
+
 TEST(Catalog, GroupBoxesAndSharedUnits) {
     CatalogTable t;
     chooseZorvan(t);

@@ -173,6 +173,31 @@ TEST_F(CliTest, JsonDocumentOfARun) {
     EXPECT_EQ(failed["exitStatus"], 3);
 }
 
+// list --json: the catalog as an array, with the marks --marks asked for.
+TEST_F(CliTest, ListAsJson) {
+    const CliResult zorvan = cli({"list", "--kind", "zorvan", "--marks", "produtos,SCA_CLIENTE", "--json"});
+    ASSERT_EQ(zorvan.status, 0) << zorvan.err;
+    const json entries = json::parse(zorvan.out);
+    ASSERT_EQ(entries.size(), 117u);
+    EXPECT_EQ(entries[0]["number"], 1);
+    int marked = 0;
+    std::set<std::string> groups;
+    for (const json& entry : entries) {
+        ASSERT_TRUE(entry["name"].is_string() && entry["description"].is_string() && entry["marked"].is_boolean());
+        groups.insert(entry["group"].get<std::string>());
+        if (entry["marked"] == true) ++marked;
+        if (entry["name"] == "SCA_CLIENTE") {
+            EXPECT_EQ(entry["marked"], true);
+        }
+        if (entry["group"] == "Produtos") {
+            EXPECT_EQ(entry["marked"], true) << entry["name"];
+        }
+    }
+    EXPECT_EQ(groups, (std::set<std::string>{"", "Produtos", "Tabelas", "Produtos,Tabelas"}));
+    EXPECT_GT(marked, 1);
+    EXPECT_EQ(zorvan.err, "");
+}
+
 // On a terminal the question says which database and what it applies to.
 TEST_F(CliTest, ConfirmationNamesTheDatabaseAndWhatItAppliesTo) {
     const std::string pdv = copyOf(DatabaseKind::Pdv, "PDV.FDB");

@@ -147,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{{"clear"}, 2, "quelvora-cli: clear precisa de --kind zorvan|pdv\n" + kUsageHint},
         BadInputCase{{"remove-user", "5", "--marks", "all"}, 2,
                      "quelvora-cli: --marks vale só para clear e list\n" + kUsageHint},
-        BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint}),
+        BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint},
+        // The groups are the ZORVAN window's check boxes.
+        BadInputCase{{"clear", "--kind", "pdv", "--marks", "PDV_VENDA,Produtos"}, 2,
+                     "quelvora-cli: --marks: o grupo Produtos existe só no catálogo ZORVAN\n" + kUsageHint},
+        BadInputCase{{"clear", "--kind", "zorvan", "--marks", "produto"}, 2,
+                     "quelvora-cli: --marks: a tabela produto não está no catálogo ZORVAN\n" + kUsageHint},
+        BadInputCase{{"clear", "--kind", "pdv", "--no-header"}, 2,
+                     "quelvora-cli: --no-header vale só para list\n" + kUsageHint}),
     [](const auto& info) { return "marks_" + std::to_string(info.index); });
 
 TEST_F(CliTest, SelectionFileIsLoadedWithTheWindowsChecks) {
@@ -162,8 +169,8 @@ TEST_F(CliTest, SelectionFileIsLoadedWithTheWindowsChecks) {
 
     const CliResult listed = cli({"list", "--kind", "pdv", "--marks", "@" + dir.file("pdv.sel")});
     EXPECT_EQ(listed.status, 0);
-    EXPECT_NE(listed.out.find("24\tPDV_VENDA\tCupons Fiscais / Itens / Grade\tS\n"), std::string::npos) << listed.out;
-    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 39);
+    EXPECT_NE(listed.out.find("24\tPDV_VENDA\tCupons Fiscais / Itens / Grade\t\tS\n"), std::string::npos) << listed.out;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 40);  // the heading and 39 entries
     EXPECT_EQ(listed.out.find("\tS\n"), listed.out.rfind("\tS\n"));
 
     const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
@@ -255,6 +262,19 @@ TEST_F(CliTest, InputPathsThatAreNotFilesAreRefusedWithoutWaiting) {
     }
 }
 
+// The names list marks "S", sorted.
+std::vector<std::string> markedNames(const std::string& listed) {
+    std::vector<std::string> marked;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.ends_with("\tS")) continue;
+        const std::size_t name = line.find('\t') + 1;
+        marked.push_back(line.substr(name, line.find('\t', name) - name));
+    }
+    std::sort(marked.begin(), marked.end());
+    return marked;
+}
+
 // Spelled as a user types them: any case for the kind, blanks after commas.
 TEST_F(CliTest, KindInAnyCaseAndMarkNamesWithBlanks) {
     const struct {
@@ -267,14 +287,39 @@ TEST_F(CliTest, KindInAnyCaseAndMarkNamesWithBlanks) {
     for (const auto& c : cases) {
         const CliResult result = cli(c.args);
         EXPECT_EQ(result.status, 0) << result.err;
-        std::vector<std::string> marked;
-        std::istringstream lines(result.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.ends_with("\tS")) marked.push_back(line.substr(line.find('\t') + 1, line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
-        std::sort(marked.begin(), marked.end());
         std::vector<std::string> expected = c.marked;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(marked, expected) << result.out;
+        EXPECT_EQ(markedNames(result.out), expected) << result.out;
+    }
+}
+
+// A group word marks the group as its check box does, in any case and mixed
+// with names; everything else starts unmarked. The shared units are in both.
+TEST_F(CliTest, GroupWordsInMarksMarkTheWindowsGroups) {
+    const struct {
+        std::string marks;
+        std::size_t count;
+        std::vector<std::string> marked;    // among them
+        std::vector<std::string> unmarked;  // left "N"
+    } cases[] = {
+        {"produtos", 34, {"SCA_TABELAPRECOITEMEMPRESA", "SCA_KITITEMEMPRESA", "SCA_UNIDADE", "SCA_UNIDADE_XML"},
+         {"SCA_SENHA", "SCA_CLIENTE", "SCG_LANCAMENTOCONTABIL"}},
+        {"TABELAS", 27, {"SCG_LANCAMENTOPADRAO", "SCA_CLIENTE", "SCA_MD5_ECF", "SCA_UNIDADE"},
+         {"SCA_TABELAPRECOITEMEMPRESA", "SCG_LANCAMENTOCONTABIL"}},
+        {"produtos,Tabelas", 59, {"SCA_TABELAPRECOITEMEMPRESA", "SCA_SENHA", "SCA_UNIDADE_XML"},
+         {"SCG_LANCAMENTOCONTABIL", "SCA_LIBERACAO"}},
+        {"scg_lancamentocontabil, Produtos", 35, {"SCG_LANCAMENTOCONTABIL", "SCA_KITITEMEMPRESA"}, {"SCA_SENHA"}},
+        {"produtos,SCA_UNIDADE,produtos", 34, {"SCA_UNIDADE"}, {"SCA_SENHA"}},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = cli({"list", "--kind", "zorvan", "--marks", c.marks});
+        ASSERT_EQ(result.status, 0) << c.marks << "\n" << result.err;
+        const std::vector<std::string> marked = markedNames(result.out);
+        EXPECT_EQ(marked.size(), c.count) << c.marks;
+        for (const std::string& name : c.marked)
+            EXPECT_TRUE(std::binary_search(marked.begin(), marked.end(), name)) << c.marks << ": " << name;
+        for (const std::string& name : c.unmarked)
+            EXPECT_FALSE(std::binary_search(marked.begin(), marked.end(), name)) << c.marks << ": " << name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -95,7 +97,7 @@ TEST_F(CliTest, DryRunLinesNeverLandInsideTheProgressLine) {
 }
 
 TEST_F(CliTest, ListShowsTheWindowsMarksAfterStartUp) {
-    const CliResult zorvan = cli({"list", "--kind", "zorvan"});
+    const CliResult zorvan = cli({"list", "--kind", "zorvan", "--no-header"});
     EXPECT_EQ(zorvan.status, 0);
     EXPECT_EQ(std::count(zorvan.out.begin(), zorvan.out.end(), '\n'), 117);
     std::size_t marked = 0;
@@ -104,6 +106,53 @@ TEST_F(CliTest, ListShowsTheWindowsMarksAfterStartUp) {
     EXPECT_EQ(marked, 51u);
     EXPECT_NE(zorvan.out.find("51\tSCA_OCORRENCIAS\t"), std::string::npos);
     EXPECT_NE(zorvan.out.find("\tSCA_SENHA\t"), std::string::npos);
+}
+
+// A heading, then number, name, description, group and mark; the group is
+// the check box an entry follows, both for the shared units, none for PDV.
+TEST_F(CliTest, ListShowsTheGroupColumnUnderAHeading) {
+    const std::string heading = "NÚMERO\tNOME\tDESCRIÇÃO\tGRUPO\tMARCA\n";
+    const CliResult zorvan = cli({"list", "--kind", "zorvan"});
+    EXPECT_EQ(zorvan.status, 0) << zorvan.err;
+    EXPECT_TRUE(zorvan.out.starts_with(heading + "1\tSCG_LANCAMENTOCONTABIL\tLançamento Contábil\t\tS\n"
+                                                 "2\tSCG_LANCAMENTOPADRAO\tLançamento Padrão\tTabelas\tN\n"))
+        << zorvan.out;
+    for (const char* line : {"\n107\tSCA_UNIDADE\tUnidade\tProdutos,Tabelas\tN\n",
+                             "\n63\tSCA_TABELAPRECOITEMEMPRESA\tPreços de Venda\tProdutos\tN\n",
+                             "\n41\tSCA_CLIENTE\tClientes\tTabelas\tN\n"})
+        EXPECT_NE(zorvan.out.find(line), std::string::npos) << line;
+    std::map<std::string, int> groups;
+    std::istringstream lines(zorvan.out.substr(heading.size()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t mark = line.rfind('\t');
+        const std::size_t group = line.rfind('\t', mark - 1);
+        ++groups[line.substr(group + 1, mark - group - 1)];
+    }
+    EXPECT_EQ(groups, (std::map<std::string, int>{{"", 58}, {"Produtos", 32}, {"Tabelas", 25}, {"Produtos,Tabelas", 2}}));
+
+    const CliResult pdv = cli({"list", "--kind", "pdv", "--marks", "all"});
+    EXPECT_EQ(pdv.status, 0) << pdv.err;
+    EXPECT_TRUE(pdv.out.starts_with(heading + "1\tPDV_EMPRESA\tEmpresa\t\tS\n")) << pdv.out;
+    EXPECT_EQ(std::count(pdv.out.begin(), pdv.out.end(), '\n'), 40);
+    const CliResult bare = cli({"list", "--kind", "pdv", "--marks", "all", "--no-header"});
+    EXPECT_EQ(bare.out, pdv.out.substr(heading.size()));
+}
+
+// The bash completion spells the commands itself: they must be the operation
+// table's, and list.
+TEST(CliCompletion, OffersTheOperationTablesCommands) {
+    const std::string script = readAll(QUELVORA_COMPLETION);
+    const std::string marker = "local commands=(";
+    const std::size_t at = script.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(script.substr(at + marker.size(), script.find(')', at) - at - marker.size()));
+    std::vector<std::string> offered{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    std::vector<std::string> commands;
+    for (const operations::Operation& operation : operations::table()) commands.emplace_back(operation.command);
+    commands.emplace_back("list");
+    std::sort(offered.begin(), offered.end());
+    std::sort(commands.begin(), commands.end());
+    EXPECT_EQ(offered, commands);
 }
 
 TEST_F(CliTest, MissingDatabaseIsAConnectionFailure) {

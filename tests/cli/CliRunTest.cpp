@@ -102,6 +102,19 @@ const std::vector<OperationCase>& operationCases() {
          },
          // Items and clients still referenced by tables left unmarked.
          1},
+        // The check boxes ticked on a grid cleared by hand, then one entry
+        // double-clicked.
+        {"zorvan_groups", DatabaseKind::Zorvan,
+         {"clear", "--kind", "zorvan", "--marks", "Tabelas,SCG_LANCAMENTOCONTABIL,produtos"},
+         [](Session& s, ScriptedHost& h, CatalogTable& c) {
+             windowAfterStartUp(c, DatabaseKind::Zorvan);
+             for (const CatalogRecord& r : std::vector<CatalogRecord>(c.records())) SetTableMark(c, r.TABELA_NOME, "N");
+             ApplyGroupMark(c, tabelasGroup(), true);
+             SetTableMark(c, "SCG_LANCAMENTOCONTABIL", "S");
+             ApplyGroupMark(c, produtosGroup(), true);
+             btnIniciarClick(s, h, c);
+         },
+         1},
         {"establishment", DatabaseKind::Zorvan, {"remove-establishment", "02"},
          [](Session& s, ScriptedHost& h, CatalogTable&) {
              h.inputAnswers.push_back("02");
