@@ -72,7 +72,8 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
     : QWidget(parent),
       settings_(settings),
       operations_(operations),
-      session_(*this, settings_),
+      // As Firebird's own tools: ISC_USER, ISC_PASSWORD and ISC_ROLE before the settings.
+      session_(*this, settings_, resolveCredentials(settings_, {}, credentialEnvironment())),
       layout_(this, kClientDesign) {
     installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());

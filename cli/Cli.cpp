@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "session/BackupBeforeRun.h"
+#include "session/Credentials.h"
 #include "session/DryRunReport.h"
 #include "session/RunControl.h"
 #include "session/RunRecord.h"
@@ -43,6 +44,9 @@ struct Options {
     std::optional<std::string> marks;
     std::optional<std::string> database;
     std::optional<std::string> settings;
+    std::optional<std::string> user;
+    std::optional<std::string> passwordFile;
+    std::optional<std::string> role;
     std::optional<std::string> logPath;
     bool backup = false;
     std::optional<std::string> backupFolder;
@@ -142,6 +146,11 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         } else if (arg == "--marks") o.marks = value();
         else if (arg == "--database") o.database = value();
         else if (arg == "--settings") o.settings = value();
+        else if (arg == "--user") {
+            o.user = value();
+            if (o.user->empty()) throw UsageError("--user precisa de um nome de usuário");
+        } else if (arg == "--password-file") o.passwordFile = value();
+        else if (arg == "--role") o.role = value();
         else if (arg == "--log") o.logPath = value();
         else if (arg == "--backup") {
             // The folder only after "=": a separate argument is never taken
@@ -284,8 +293,18 @@ Settings readSettings(const std::optional<std::string>& option, std::ostream& er
     return settings;
 }
 
-// The mark stays the last column: a script that looks for "\tS" at a line's
-// end reads it as before the group column came.
+// The connection's credentials: the options, then ISC_USER, ISC_PASSWORD and
+// ISC_ROLE, then the settings.
+Credentials commandLineCredentials(const Options& o, const Settings& settings) {
+    GivenCredentials given{o.user, std::nullopt, o.role};
+    try {
+        if (o.passwordFile) given.password = readPasswordFile(*o.passwordFile);
+    } catch (const PasswordFileError& e) {
+        throw UsageError(std::string("--password-file: ") + e.what());
+    }
+    return resolveCredentials(settings, given, credentialEnvironment());
+}
+
 // --json: one array of the entries, in catalog order.
 void listCatalogJson(const CatalogTable& catalog, std::ostream& out) {
     out << "[";
@@ -300,6 +319,8 @@ void listCatalogJson(const CatalogTable& catalog, std::ostream& out) {
     out << "]\n" << std::flush;
 }
 
+// The mark stays the last column: a script that looks for "\tS" at a line's
+// end reads it as before the group column came.
 int listCatalog(const CatalogTable& catalog, bool header, bool json, std::ostream& out) {
     if (json) {
         listCatalogJson(catalog, out);
@@ -334,6 +355,14 @@ Opções:
                       o caminho do tipo nas configurações
   --settings ARQUIVO  arquivo de configurações (padrão: QUELVORA_SETTINGS ou
                       ~/.config/quelvora/quelvora.conf)
+  --user NOME         usuário da conexão; sem a opção, ISC_USER, a user_name das
+                      configurações ou SYSDBA
+  --password-file ARQUIVO
+                      a senha é a primeira linha do ARQUIVO; sem a opção,
+                      ISC_PASSWORD ou a password das configurações (não há
+                      opção que leve a própria senha)
+  --role PAPEL        papel (role) SQL da conexão; sem a opção, ISC_ROLE ou
+                      nenhum
   --marks default     as marcas da janela ao abrir (ZORVAN: os dois grupos desmarcados)
   --marks all         todas as tabelas marcadas
   --marks A,B,...     só as tabelas nomeadas; produtos e tabelas (só ZORVAN, em
@@ -394,6 +423,7 @@ namespace {
 struct Prepared {
     Options options;
     Settings settings;
+    Credentials credentials;
     CatalogTable catalog;
     std::optional<std::int32_t> code;
 };
@@ -420,6 +450,7 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         p.settings = readSettings(o.settings, err);
         if (o.operation == nullptr || o.operation->usesMarks) applyMarks(p.catalog, *o.kind, o.marks);
         if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
+        p.credentials = commandLineCredentials(o, p.settings);
         // Only the number, written again in decimal, goes on.
         if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))
@@ -566,7 +597,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     CliHost host(terminal, kind, path, o.quiet, o.yes);
     host.setLogToStderr(o.json);
     host.setConfirmationContext(confirmationContext(p, path));
-    Session session(host, p.settings);
+    Session session(host, p.settings, p.credentials);
     RunControl& control = session.control();
     control.setDryRun(o.dryRun);
     // --backup, or the settings' backup_before_run; the folder from the

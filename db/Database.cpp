@@ -134,6 +134,7 @@ std::string buildDpb(const ConnectionParams& p) {
     // The character set the engine converts every text to and from for this
     // connection; without it the engine sends the column's own bytes.
     if (!p.lcCtype.empty()) addString(dpb, isc_dpb_lc_ctype, "lc_ctype", p.lcCtype);
+    if (!p.role.empty()) addString(dpb, isc_dpb_sql_role_name, "role", p.role);
     // The path is UTF-8, as typed in the window.
     dpb += static_cast<char>(isc_dpb_utf8_filename);
     dpb += static_cast<char>(0);
@@ -159,7 +160,7 @@ Database::~Database() {
 }
 
 std::string Database::buildDpb(bool forCreate, int pageSize) const {
-    return quelvora::db::buildDpb({userName_, password_, lcCtype_, forCreate, pageSize});
+    return quelvora::db::buildDpb({userName_, password_, lcCtype_, forCreate, pageSize, role_});
 }
 
 void refuseForeignDrivePath(const std::string& path) {

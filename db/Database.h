@@ -23,6 +23,7 @@ struct ConnectionParams {
     std::string lcCtype;  // the connection character set; empty sends none
     bool create = false;  // also the new file's page size, dialect and character set
     int pageSize = 8192;
+    std::string role{};  // the SQL role; empty sends none
 };
 
 // Builds the connection parameter block. A value longer than the block's
@@ -53,10 +54,12 @@ public:
     void setUserName(const std::string& v) { userName_ = v; }
     void setPassword(const std::string& v) { password_ = v; }
     void setLcCtype(const std::string& v) { lcCtype_ = v; }
+    void setRole(const std::string& v) { role_ = v; }
     const std::string& userName() const { return userName_; }
     // For the service manager's attachment, which asks the same credentials.
     const std::string& password() const { return password_; }
     const std::string& lcCtype() const { return lcCtype_; }
+    const std::string& role() const { return role_; }
 
     // The transaction that statements use by default (TR_GERAL). When the
     // connection is closed with it still active, it is committed first.
@@ -103,6 +106,7 @@ private:
     std::string userName_ = "SYSDBA";
     std::string password_;
     std::string lcCtype_ = "WIN1252";
+    std::string role_;
     Transaction* defaultTransaction_ = nullptr;
     ExecutionListener* listener_ = nullptr;
     std::unique_ptr<detail::AttachmentHandle> handle_;

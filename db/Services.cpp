@@ -55,12 +55,13 @@ ServiceTarget serviceTargetFor(const std::string& databasePath) {
     return {"service_mgr", databasePath, false};
 }
 
-std::string buildServiceSpb(const std::string& userName, const std::string& password) {
+std::string buildServiceSpb(const std::string& userName, const std::string& password, const std::string& role) {
     std::string spb;
     spb += static_cast<char>(isc_spb_version);
     spb += static_cast<char>(isc_spb_current_version);
     addByteString(spb, isc_spb_user_name, "user_name", userName);
     addByteString(spb, isc_spb_password, "password", password);
+    if (!role.empty()) addByteString(spb, isc_spb_sql_role_name, "role", role);
     // Every name of this attachment and of its requests (database, backup
     // file, user, password) is UTF-8, as for a connection. Without it the
     // client reads them in the locale's character set and refuses any byte
@@ -71,13 +72,13 @@ std::string buildServiceSpb(const std::string& userName, const std::string& pass
 }
 
 ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
-                               const std::string& password)
+                               const std::string& password, const std::string& role)
     : handle_(std::make_unique<detail::ServiceHandle>()) {
     // A backup may be the first thing a run does, before any connection has
     // taken the locale step: the embedded engine opens files by their names
     // in the locale's character set, and in the C locale no accented one.
     platform::ensureUtf8FileNameLocale();
-    const std::string spb = buildServiceSpb(userName, password);
+    const std::string spb = buildServiceSpb(userName, password, role);
     ISC_STATUS_ARRAY status{};
     isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),
                        spb.data());

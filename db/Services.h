@@ -24,10 +24,11 @@ struct ServiceTarget {
 };
 ServiceTarget serviceTargetFor(const std::string& databasePath);
 
-// The service attachment's parameter block: user name, password and the
-// mark that every name is UTF-8. A value longer than 255 bytes is an error,
+// The service attachment's parameter block: user name, password, the SQL
+// role (none when empty) and the mark that every name is UTF-8. A value longer than 255 bytes is an error,
 // never cut short.
-std::string buildServiceSpb(const std::string& userName, const std::string& password);
+std::string buildServiceSpb(const std::string& userName, const std::string& password,
+                            const std::string& role = {});
 
 // One attachment to a service manager (Firebird's services API), detached on
 // destruction. Each task runs to its end; the lines the service writes are
@@ -36,7 +37,8 @@ class ServiceManager {
 public:
     using OutputLine = std::function<void(const std::string& line)>;
 
-    ServiceManager(const std::string& serviceName, const std::string& userName, const std::string& password);
+    ServiceManager(const std::string& serviceName, const std::string& userName, const std::string& password,
+                   const std::string& role = {});
     ~ServiceManager();
     ServiceManager(const ServiceManager&) = delete;
     ServiceManager& operator=(const ServiceManager&) = delete;

@@ -117,8 +117,8 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
             createFolderOf(firstChoice);
             temporary.path = createTemporaryFile(firstChoice, run);
         }
-        db::ServiceManager service(target.serviceName, session.DB_GERAL.userName(),
-                                   session.DB_GERAL.password());
+        db::ServiceManager service(target.serviceName, session.DB_GERAL.userName(), session.DB_GERAL.password(),
+                                   session.DB_GERAL.role());
         // The embedded service manager truncates the file it is given and
         // keeps its owner-only mode.
         service.backup(target.databasePath, target.remote ? file : temporary.path,

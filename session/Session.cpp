@@ -17,13 +17,17 @@ constexpr FrameControl kFrameControls[] = {
 }  // namespace
 
 Session::Session(OperationHost& host, const Settings& settings)
+    : Session(host, settings, resolveCredentials(settings, {}, {})) {}
+
+Session::Session(OperationHost& host, const Settings& settings, const Credentials& credentials)
     : TR_GERAL(DB_GERAL),
       QRY_GERAL(DB_GERAL, TR_GERAL),
       QRY_GERAL2(DB_GERAL, TR_GERAL),
       QRY_GERAL3(DB_GERAL, TR_GERAL),
       host_(host) {
-    DB_GERAL.setUserName(settings.userName);
-    DB_GERAL.setPassword(settings.password);
+    DB_GERAL.setUserName(credentials.userName.value);
+    DB_GERAL.setPassword(credentials.password.value);
+    DB_GERAL.setRole(credentials.role.value);
     DB_GERAL.setLcCtype(settings.lcCtype);
     DB_GERAL.setDatabaseName(settings.zorvanPath);
     DB_GERAL.setDefaultTransaction(&TR_GERAL);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "session/Credentials.h"
 #include "session/OperationHost.h"
 #include "session/RunControl.h"
 #include "session/Settings.h"
@@ -52,7 +53,10 @@ enum class ConnectFailureText { Removals, Clearing };
 // the three statement objects, the operation frame and the statement runners.
 class Session {
 public:
+    // Connects with the settings' user and password, and no role.
     Session(OperationHost& host, const Settings& settings);
+    // Connects with the given credentials (resolveCredentials()).
+    Session(OperationHost& host, const Settings& settings, const Credentials& credentials);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -249,9 +249,10 @@ Settings loadSettings(const std::string& path) {
         const std::string value = trim(t.substr(eq + 1));
         if (std::string reason = readSetting(s, *setting, value); !reason.empty()) {
             problem(number, std::move(reason));
-        } else if (setting->value == SettingValue::Secret) {
-            setsSecret = true;
+            continue;
         }
+        s.givenKeys.push_back(setting->name);
+        if (setting->value == SettingValue::Secret) setsSecret = true;
     }
     if (file.outcome == Outcome::ReadFailed) problem(0, "erro de leitura do arquivo: " + file.error);
     if (setsSecret) {

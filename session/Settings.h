@@ -33,6 +33,9 @@ struct Settings {
     // What the file held that could not be used, in file order; the hosts
     // show them at start-up. Empty when the file was read whole, or is absent.
     std::vector<SettingsProblem> problems;
+    // The keys the file set (a usable value), in file order; the names are
+    // those of settingKeys(). Tells a value the file gave from a default.
+    std::vector<std::string_view> givenKeys;
 };
 
 // The file named by QUELVORA_SETTINGS, else quelvora.conf in the per-user

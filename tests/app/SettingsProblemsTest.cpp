@@ -8,6 +8,7 @@
 #include "ModalAnswerer.h"
 #include "app/uQuelvora.h"
 #include "session/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 
 using namespace quelvora;
@@ -70,6 +71,28 @@ private slots:
         QTest::qWait(300);
         QVERIFY(answerer.seen.empty());
         QCOMPARE(w.session().DB_GERAL.lcCtype(), std::string("UTF8"));
+    }
+
+    // As Firebird's own tools: ISC_USER, ISC_PASSWORD and ISC_ROLE before the
+    // settings file's user_name and password.
+    void firebirdVariablesOverTheSettingsFile() {
+        const std::string path = writeSettings("user_name = bob\npassword = do-arquivo\n");
+        {
+            const test::ScopedEnv user("ISC_USER", "BETO");
+            const test::ScopedEnv password("ISC_PASSWORD", "do-ambiente");
+            const test::ScopedEnv role("ISC_ROLE", "GERENTE");
+            Tfrm_Quelvora w(loadSettings(path));
+            QCOMPARE(w.session().DB_GERAL.userName(), std::string("BETO"));
+            QCOMPARE(w.session().DB_GERAL.password(), std::string("do-ambiente"));
+            QCOMPARE(w.session().DB_GERAL.role(), std::string("GERENTE"));
+        }
+        const test::ScopedEnv user("ISC_USER", std::nullopt);
+        const test::ScopedEnv password("ISC_PASSWORD", std::nullopt);
+        const test::ScopedEnv role("ISC_ROLE", std::nullopt);
+        Tfrm_Quelvora w(loadSettings(path));
+        QCOMPARE(w.session().DB_GERAL.userName(), std::string("bob"));
+        QCOMPARE(w.session().DB_GERAL.password(), std::string("do-arquivo"));
+        QCOMPARE(w.session().DB_GERAL.role(), std::string());
     }
 };
 

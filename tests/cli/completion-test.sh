@@ -56,8 +56,8 @@ expect "pdv" quelvora-cli clear --kind = P
 expect "--kind=zorvan" quelvora-cli clear --kind=z
 # The options a command takes.
 expect "--no-header" quelvora-cli list --n
-expect "--database|--settings|--log|--backup|--yes|--dry-run|--quiet|--help" quelvora-cli remove-user 5 --
-expect "--kind|--marks|--database|--settings|--log|--backup|--yes|--dry-run|--quiet|--help" "$cli" clear ""
+expect "--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" quelvora-cli remove-user 5 --
+expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" "$cli" clear ""
 # --marks: the words, the groups (ZORVAN only) and the catalog's names of the
 # kind from the program; a list completes its last item, in any case, without
 # the items already in it.

@@ -23,15 +23,15 @@ cases=(
   "clear --kind zorvan"
   "remove-user 5"
   "remove-local99 --database C:/dados/ZORVAN.FDB"
-  "remove-user 5 --backup $work/copias"
+  "remove-user 5 --backup=$work/copias"
 )
 for args in "${cases[@]}"; do
   # shellcheck disable=SC2086
   strace -f -qq -o "$work/trace" -e trace=socket,connect,sendto,openat \
     "$cli" $args --yes --quiet >"$work/out" 2>"$work/err"
   status=$?
-  if [[ $status -ne 2 ]]; then
-    echo "FAIL [$args]: exit status $status, expected 2 (connection failure)"; failed=1
+  if [[ $status -ne 3 ]]; then
+    echo "FAIL [$args]: exit status $status, expected 3 (connection failure)"; failed=1
   fi
   if grep -E 'AF_INET|AF_NETLINK|/etc/hosts|/etc/resolv\.conf|/etc/host\.conf' "$work/trace"; then
     echo "FAIL [$args]: a name lookup was started (above)"; failed=1

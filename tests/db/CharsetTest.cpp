@@ -111,7 +111,7 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-TEST(Dpb, HoldsCredentialsCharacterSetAndUtf8FileName) {
+TEST(Dpb, HoldsCredentialsRoleCharacterSetAndUtf8FileName) {
     struct Case {
         const char* name;
         db::ConnectionParams params;
@@ -123,6 +123,10 @@ TEST(Dpb, HoldsCredentialsCharacterSetAndUtf8FileName) {
              bytes({isc_dpb_lc_ctype, 7}) + "WIN1252" + bytes({isc_dpb_utf8_filename, 0})},
         {"no character set", {"SYSDBA", "", "", false, 8192},
          bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 0}) +
+             bytes({isc_dpb_utf8_filename, 0})},
+        {"role", {"SYSDBA", "x", "WIN1252", false, 8192, "GERENTE"},
+         bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 1}) + "x" +
+             bytes({isc_dpb_lc_ctype, 7}) + "WIN1252" + bytes({isc_dpb_sql_role_name, 7}) + "GERENTE" +
              bytes({isc_dpb_utf8_filename, 0})},
         {"create", {"SYSDBA", "x", "UTF8", true, 8192},
          bytes({isc_dpb_version1, isc_dpb_user_name, 6}) + "SYSDBA" + bytes({isc_dpb_password, 1}) + "x" +

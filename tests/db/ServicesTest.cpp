@@ -44,8 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"url", "inet://srv:3051//srv/z.fdb", "inet://srv:3051/service_mgr", "/srv/z.fdb", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServiceSpb, UserAndPasswordBytes) {
+TEST(ServiceSpb, UserPasswordAndRoleBytes) {
     EXPECT_EQ(db::buildServiceSpb("SYSDBA", "pw"), std::string("\x02\x02\x1c\x06SYSDBA\x1d\x02pw\x76\x00", 16));
+    // isc_spb_sql_role_name is 60 (0x3c).
+    EXPECT_EQ(db::buildServiceSpb("SYSDBA", "pw", "GERENTE"),
+              std::string("\x02\x02\x1c\x06SYSDBA\x1d\x02pw\x3c\x07GERENTE\x76\x00", 25));
     EXPECT_THROW(db::buildServiceSpb("SYSDBA", std::string(256, 'x')), db::DbError);
 }
 

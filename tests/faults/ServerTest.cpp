@@ -11,6 +11,7 @@
 #include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 #include "support/FrameTexts.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedHost.h"
 
 using namespace quelvora;
@@ -101,6 +102,20 @@ TEST_F(ServerTest, RunsThroughTheServerWithTheSettingsPassword) {
     EXPECT_FALSE(session.DB_GERAL.connected());
     // The closing steps committed the pending update.
     EXPECT_EQ(rows(), (std::vector<std::string>{"2=mudada", "3=linha 3", "4=linha 4", "5=linha 5"}));
+}
+
+// The window's credentials: ISC_USER and ISC_PASSWORD over a settings file
+// that holds neither (its built-in default password is not the server's).
+TEST_F(ServerTest, FirebirdVariablesOverTheSettingsConnect) {
+    const Settings defaults;
+    ASSERT_NE(defaults.password, server.settings.password);
+    const test::ScopedEnv user("ISC_USER", server.settings.userName);
+    const test::ScopedEnv password("ISC_PASSWORD", server.settings.password);
+    Session session(host, defaults, resolveCredentials(defaults, {}, credentialEnvironment()));
+    EXPECT_TRUE(session.runInFrame(ConnectFailureText::Removals,
+                                   [&] { session.RunCommand("DELETE FROM T WHERE ID = 1"); }));
+    EXPECT_TRUE(host.log.empty()) << host.log.front();
+    EXPECT_EQ(rows().size(), 4u);
 }
 
 TEST_F(ServerTest, WrongPasswordGivesTheClientMessageAndNeverThePassword) {

@@ -103,7 +103,7 @@ std::vector<HelpCase> helpCases() {
         HelpCase{"cli",
                  QUELVORA_CLI,
                  {"--help"},
-                 {"  --version, -V       a versão do programa e a do cliente Firebird carregado"}},
+                 {"  -V, --version       a versão do programa e a do cliente Firebird carregado"}},
         HelpCase{"refdb",
                  QUELVORA_REFDB,
                  {"--help"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "session/Session.h"
@@ -97,6 +99,26 @@ TEST_F(SessionTest, SecondOperationUsesTheCurrentPathAndStartsWithAnEmptyLog) {
     EXPECT_EQ(host.clearLogCount, 2);
     EXPECT_EQ(Probe(otherPath).count("T"), 0);
     EXPECT_EQ(Probe(path).count("T"), 1);
+}
+
+// The resolved user and role reach the connection: the embedded engine takes
+// the user name as given, and a role granted to it becomes CURRENT_ROLE.
+TEST(SessionCredentials, ConnectionSendsTheResolvedUserAndRole) {
+    TempDir dir;
+    const std::string path = dir.file("papel.fdb");
+    test::createDatabase(path, {"CREATE ROLE GERENTE", "GRANT GERENTE TO BETO"});
+    ScriptedHost host;
+    host.path = path;
+    const Settings settings;
+    const Credentials credentials = resolveCredentials(settings, {"BETO", std::nullopt, "GERENTE"}, {});
+    Session session(host, settings, credentials);
+    std::optional<std::string> user, role;
+    session.runInFrame(ConnectFailureText::Removals, [&] {
+        user = session.queryText("SELECT CURRENT_USER AS U FROM RDB$DATABASE", "U");
+        role = session.queryText("SELECT CURRENT_ROLE AS R FROM RDB$DATABASE", "R");
+    });
+    EXPECT_EQ(user, std::optional<std::string>("BETO"));
+    EXPECT_EQ(role, std::optional<std::string>("GERENTE"));
 }
 
 TEST(ErrorBox, AddsAFullStopUnlessTheMessageEndsInOneOrBelow) {
