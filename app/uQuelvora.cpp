@@ -158,6 +158,17 @@ void Tfrm_Quelvora::createActions() {
 
     act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
+    createCareActions();
+}
+
+void Tfrm_Quelvora::createCareActions() {
+    for (const operations::Operation& operation : operations_) {
+        if (operation.menuText == nullptr) continue;
+        auto* action = new QAction(qs(operation.menuText), this);
+        const operations::Operation* row = &operation;
+        connect(action, &QAction::triggered, this, [this, row] { operate(*row); });
+        act_Manutencao.emplace_back(action, row);
+    }
 }
 
 void Tfrm_Quelvora::AbrirPastaRegistros() {
@@ -183,6 +194,14 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     menu.addAction(act_Simular);
     menu.addAction(act_CopiaSeguranca);
+    if (!act_Manutencao.empty()) {
+        menu.addSeparator();
+        const DatabaseKind kind = databaseKind();
+        for (const auto& [action, row] : act_Manutencao) {
+            action->setEnabled(!running && row->kinds.has(kind));
+            menu.addAction(action);
+        }
+    }
     menu.addSeparator();
     menu.addAction(act_AbrirRegistros);
     menu.exec(event->globalPos());
@@ -251,15 +270,17 @@ void Tfrm_Quelvora::handle(Body&& body) {
 }
 
 void Tfrm_Quelvora::operate(FrameControl button) {
-    const operations::Operation* operation = operations::findControl(operations_, button);
-    if (operation == nullptr) return;
+    if (const operations::Operation* operation = operations::findControl(operations_, button)) operate(*operation);
+}
+
+void Tfrm_Quelvora::operate(const operations::Operation& operation) {
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(act_Simular->isChecked());
         control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() ? std::optional(settings_.backupFolder)
                                                                    : std::nullopt);
         try {
-            operations::run(*operation, session_, {&CDS_TABELAS, std::nullopt});
+            operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt});
         } catch (const RunInterrupted&) {
             // Stopped at the user's request: the closing steps have run and the
             // run control has logged after which statement; no error box.
@@ -302,7 +323,7 @@ void Tfrm_Quelvora::rg_BancoClick() {
         cb_Tabelas->setVisible(zorvan);
         const DatabaseKind kind = zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
         for (const operations::Operation& operation : operations_)
-            setControlEnabled(operation.control, operation.buttonKinds.has(kind));
+            if (operation.control) setControlEnabled(*operation.control, operation.buttonKinds.has(kind));
         CatalogBuilder(CDS_TABELAS).BuildCatalog(kind);
         if (zorvan) {
             cb_Produtos->setChecked(false);

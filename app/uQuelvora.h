@@ -68,9 +68,14 @@ public:
     QAction* act_Simular = nullptr;         // checkable, Alt+M: every operation as a dry run
     QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
     QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
+    // The database-care operations of the table, in its order, each with its row.
+    std::vector<std::pair<QAction*, const operations::Operation*>> act_Manutencao;
     // The two mark pictures, already transparent.
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
+
+    // Runs an operation's row as its button or its context-menu entry does.
+    void operate(const operations::Operation& operation);
 
     // rg_Banco's items: 0 "ZORVAN", 1 "PDV".
     QRadioButton* rg_BancoItem(int index) const;
@@ -152,6 +157,7 @@ private:
     // stopped ends quietly, its one log entry written by the run control.
     void operate(FrameControl button);
     void showDryRun(bool on);
+    void createCareActions();
     void createActions();
 
     Settings settings_;

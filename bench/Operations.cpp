@@ -83,7 +83,7 @@ void runOperation(const OperationInfo& operation, Session& session) {
         CatalogBuilder(catalog).BuildCatalog(operation.kind);
         MarkAll(catalog, "S");
     }
-    operations::run(*operation.row, session, {&catalog, benchCode(operation)});
+    operations::run(*operation.row, session, {&catalog, benchCode(operation), std::nullopt});
 }
 
 }  // namespace quelvora::bench

@@ -57,6 +57,12 @@ struct Options {
     bool help = false;
     bool version = false;
     bool noHeader = false;
+    // Database care.
+    std::string backupFile;  // restore, verify: the BACKUP argument
+    std::optional<std::string> into;
+    bool replace = false;
+    bool noKeep = false;
+    std::optional<std::string> then;  // the care step after a run: sweep or compact
 };
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
@@ -137,6 +143,12 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         else if (arg == "--quiet") flag(o.quiet);
         else if (arg == "--json") flag(o.json);
         else if (arg == "--no-header") flag(o.noHeader);
+        else if (arg == "--replace") flag(o.replace);
+        else if (arg == "--no-keep") flag(o.noKeep);
+        else if (arg == "--into") {
+            o.into = value();
+            if (o.into->empty()) throw UsageError("--into precisa de um caminho");
+        } else if (arg == "--then") o.then = value();
         else if (arg == "--kind") {
             const std::string kind = value();
             const std::string name = platform::asciiLower(kind);
@@ -165,6 +177,20 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
     return o;
 }
 
+// The commands of the window's buttons, and the care steps that may follow them.
+std::vector<std::string> commandsWithButtons(std::span<const Operation> operations) {
+    std::vector<std::string> names;
+    for (const Operation& operation : operations)
+        if (operation.menuText == nullptr) names.emplace_back(operation.command);
+    return names;
+}
+std::vector<std::string> afterRunCommands(std::span<const Operation> operations) {
+    std::vector<std::string> names;
+    for (const Operation& operation : operations)
+        if (operation.afterRun) names.emplace_back(operation.command);
+    return names;
+}
+
 Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
     std::vector<std::string> positional;
     Options o = parseOptions(args, positional);
@@ -187,6 +213,11 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         if (positional.size() < 2) throw UsageError(o.commandName + " precisa do código (CODE)");
         o.code = positional[1];
     }
+    if (o.operation != nullptr && o.operation->takesBackup) {
+        expected = 2;
+        if (positional.size() < 2) throw UsageError(o.commandName + " precisa do arquivo da cópia (BACKUP)");
+        o.backupFile = positional[1];
+    }
     if (positional.size() > expected) throw UsageError("argumento a mais: " + positional[expected]);
 
     if (const std::optional<DatabaseKind> only = list ? std::nullopt : o.operation->kinds.single()) {
@@ -201,6 +232,18 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
         throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
     if (o.noHeader && !list) throw UsageError("--no-header vale só para list");
+    const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
+    if (!care && (o.into || o.replace || o.noKeep))
+        throw UsageError(std::string(o.into ? "--into" : o.replace ? "--replace" : "--no-keep") +
+                         " vale só para as operações de manutenção do banco");
+    if (o.into && o.replace) throw UsageError("use --into ou --replace, não os dois");
+    if (o.then) {
+        const Operation* step = operations::findCommand(operations, *o.then);
+        if (list || care) throw UsageError("--then vale só para " + spokenList(commandsWithButtons(operations), " e "));
+        if (step == nullptr || !step->afterRun)
+            throw UsageError("--then: '" + *o.then + "' não é um passo depois da execução (use " +
+                             spokenList(afterRunCommands(operations), " ou ") + ")");
+    }
     return o;
 }
 
@@ -523,7 +566,9 @@ int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log,
         return host.interruptedAtPrompt() ? kExitInterrupted : kExitRefused;
     };
     try {
-        if (operations::run(*o.operation, session, {&p.catalog, p.code}) == operations::Outcome::Refused)
+        std::optional<operations::CareInput> care;
+        if (o.operation->menuText != nullptr) care = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
+        if (operations::run(*o.operation, session, {&p.catalog, p.code, care}) == operations::Outcome::Refused)
             return refused();
     } catch (const BackupFailed& e) {
         // Logged as well; nothing was sent.

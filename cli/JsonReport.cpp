@@ -36,6 +36,7 @@ void JsonReport::runStarted(const RunInfo& info) {
     info_ = info;
     parameters_ = info.parameters;
     statements_.clear();
+    results_.clear();
     finished_ = false;
 }
 
@@ -46,6 +47,8 @@ void JsonReport::statementDone(const StatementRecord& record) {
 void JsonReport::parameterKnown(const std::string& name, const std::string& value) {
     parameters_.emplace_back(name, value);
 }
+
+void JsonReport::resultKnown(const RunResult& result) { results_.push_back(result); }
 
 void JsonReport::runFinished(const RunSummary& summary) {
     summary_ = summary;
@@ -78,6 +81,13 @@ std::string JsonReport::document(int exitStatus, std::optional<bool> codeMatched
                     ",\"failed\":" + boolean(s.failed) + ",\"sent\":" + boolean(!s.skipped) + "}";
         }
         json += "]";
+    }
+    if (!results_.empty()) {
+        json += ",\"results\":{";
+        for (std::size_t i = 0; i < results_.size(); ++i)
+            json += (i == 0 ? "" : ",") + jsonString(results_[i].name) + ":" +
+                    (results_[i].number ? results_[i].value : jsonString(results_[i].value));
+        json += "}";
     }
     if (codeMatched) json += std::string(",\"codeMatched\":") + boolean(*codeMatched);
     json += ",\"exitStatus\":" + std::to_string(exitStatus) + "}";

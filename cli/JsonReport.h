@@ -21,6 +21,7 @@ public:
     void runStarted(const RunInfo& info) override;
     void statementDone(const StatementRecord& record) override;
     void parameterKnown(const std::string& name, const std::string& value) override;
+    void resultKnown(const RunResult& result) override;
     void runFinished(const RunSummary& summary) override;
 
     bool finished() const { return finished_; }
@@ -33,6 +34,7 @@ private:
     RunInfo info_;
     std::vector<std::pair<std::string, std::string>> parameters_;
     std::vector<StatementRecord> statements_;
+    std::vector<RunResult> results_;
     RunSummary summary_;
     bool finished_ = false;
 };

@@ -15,8 +15,9 @@ constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_tex
                                        EstablishmentCode};
 constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt};
 
-std::string clearingConfirmation(std::int32_t) { return kClearingConfirm; }
-std::string local99Confirmation(std::int32_t) { return removal_texts::kLocal99Confirm; }
+std::string clearingConfirmation(const ConfirmationFacts&) { return kClearingConfirm; }
+std::string local99Confirmation(const ConfirmationFacts&) { return removal_texts::kLocal99Confirm; }
+std::string userConfirmation(const ConfirmationFacts& facts) { return UserRemovalConfirmText(facts.code); }
 
 void clear(Session& session, const Request& request) { ClearSelectedTables(session, *request.catalog); }
 void removeEstablishment(Session& session, const Request& request) {
@@ -72,11 +73,19 @@ constexpr std::array kOperations = {
         .usesMarks = false,
         .input = InputStep::BeforeFrame,
         .codeInput = &kUserCode,
-        .confirmation = UserRemovalConfirmText,
+        .confirmation = userConfirmation,
         .run = removeUser,
         .recordParameter = "CODE",
     },
 };
+
+// The care input as the run record names it: only what was given.
+void addCareParameters(const CareInput& care, std::vector<std::pair<std::string, std::string>>& parameters) {
+    if (!care.backup.empty()) parameters.emplace_back("cópia", care.backup);
+    if (care.into) parameters.emplace_back("destino", *care.into);
+    if (care.replace) parameters.emplace_back("substituir", "sim");
+    if (!care.keepOriginal) parameters.emplace_back("manter o original", "não");
+}
 
 }  // namespace
 
@@ -122,11 +131,16 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
         code = obtainCode();
         parameters.emplace_back(operation.recordParameter, std::to_string(code));
     }
-    if (operation.confirmation != nullptr && !host.confirm(operation.confirmation(code)))
+    CareInput care = given.care.value_or(CareInput{});
+    if (!given.care && operation.askCare != nullptr && !operation.askCare(host, host.databasePath(), care))
+        return Outcome::Refused;
+    addCareParameters(care, parameters);
+    if (operation.confirmation != nullptr &&
+        !host.confirm(operation.confirmation(ConfirmationFacts{code, host.databasePath(), &care})))
         return Outcome::Refused;
     control.describe(std::string(operation.command), std::move(parameters));
 
-    Request request{given.catalog, {}};
+    Request request{given.catalog, {}, care};
     if (operation.input == InputStep::BeforeFrame) {
         request.code = [code] { return code; };
     } else if (operation.input == InputStep::InsideFrame) {

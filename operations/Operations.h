@@ -43,32 +43,61 @@ struct CodeInput {
     std::int32_t (*read)(const std::string& answer);
 };
 
+// What a database-care operation works with beside the database: given by
+// the command line's arguments, or asked by the row's askCare in the window.
+struct CareInput {
+    std::string backup;               // restore, verify: the backup file
+    std::optional<std::string> into;  // restore: the new database; compaction of a server database: its new file
+    bool replace = false;             // restore over the database, the old file kept
+    bool keepOriginal = true;         // compaction, restore over the database: keep the old file renamed
+};
+
+// What a confirmation names.
+struct ConfirmationFacts {
+    std::int32_t code = 0;  // 0 when the operation takes none
+    std::string databasePath;
+    const CareInput* care = nullptr;
+};
+
 // What the function that runs an operation is given.
 struct Request {
     CatalogTable* catalog = nullptr;  // the marks, for the operations that use them
     // The code: asked (through the host's input box, or taken as the host
     // gave it), converted, and named in the run record. Called once.
     std::function<std::int32_t()> code;
+    CareInput care;
 };
 
 // One operation as every host offers it.
 struct Operation {
     std::string_view command;  // quelvora-cli's command; the run record's "operação"
-    FrameControl control;      // its button in the window
+    // Its button in the window; none for an operation of the context menu.
+    std::optional<FrameControl> control;
     Kinds kinds;               // the kinds of database it runs on
     Kinds buttonKinds;         // the kinds with which its button is enabled outside runs
     bool usesMarks;            // runs on the catalog's marks
     InputStep input;
     const CodeInput* codeInput;  // how the code is asked; null when input is None
-    // The confirmation asked before the frame, given the code (0 when none);
-    // null when there is none, or the operation asks its own inside the frame.
-    std::string (*confirmation)(std::int32_t code);
+    // The confirmation asked before the frame; null when there is none, or
+    // the operation asks its own inside the frame.
+    std::string (*confirmation)(const ConfirmationFacts& facts);
     void (*run)(Session& session, const Request& request);
     // The parameter its run record names: the marked tables, or the code.
     std::string_view recordParameter;
+
+    // Database care, reached from the window's context menu and the command line:
+    const char* menuText = nullptr;  // its context-menu entry; null for a button's operation
+    bool takesBackup = false;        // the command line's BACKUP argument
+    // Asks the window's user what the command line takes as arguments (a
+    // backup file, a new file's name), the database path given; false when
+    // the person cancelled. Null when there is nothing to ask.
+    bool (*askCare)(OperationHost& host, const std::string& databasePath, CareInput& care) = nullptr;
+    // May follow a successful run of a button's operation (--then, after_run).
+    bool afterRun = false;
 };
 
-// The four operations, in the window's order of buttons.
+// Every operation: the four of the window's buttons in their order, then
+// those of the context menu in the menu's order.
 std::span<const Operation> table();
 
 // The row of a command, or of a window control; null when there is none.
@@ -85,11 +114,13 @@ struct Given {
     // The code as the host already has it (the command line's argument,
     // converted by the row's reader); without it, the input box asks.
     std::optional<std::int32_t> code;
+    // The care input as the host already has it; without it, askCare asks.
+    std::optional<CareInput> care;
 };
 
 enum class Outcome {
     Done,     // the operation ran (its frame, or its own checks, ended it)
-    Refused,  // the confirmation before the frame was answered No: nothing ran
+    Refused,  // the confirmation before the frame was answered No, or a question cancelled: nothing ran
 };
 
 // Runs the operation as its button does: the code asked before the frame

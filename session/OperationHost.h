@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "catalog/DatabaseKind.h"
@@ -69,6 +70,19 @@ public:
                                  const std::string& defaultAnswer) = 0;
     // Plain message box captioned with the application title, "OK".
     virtual void showMessage(const std::string& text) = 0;
+
+    // A file dialog: an existing file to open (a backup to restore), or the
+    // name of a new file; nothing when cancelled. Hosts without dialogs
+    // answer nothing.
+    enum class FileChoice { Open, Save };
+    virtual std::optional<std::string> chooseFile(FileChoice choice, const std::string& caption,
+                                                  const std::string& filter, const std::string& start) {
+        (void)choice;
+        (void)caption;
+        (void)filter;
+        (void)start;
+        return std::nullopt;
+    }
 
     // Progress of a run: done steps of total have finished and the next one
     // starts (removals: statements of the script; clearing: recipes that

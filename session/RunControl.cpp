@@ -98,6 +98,16 @@ void RunControl::addParameter(const std::string& name, const std::string& value)
     for (RunObserver* o : observers_) o->parameterKnown(name, value);
 }
 
+void RunControl::addResult(const std::string& name, const std::string& value) {
+    const RunResult result{name, value, false};
+    for (RunObserver* o : observers_) o->resultKnown(result);
+}
+
+void RunControl::addResult(const std::string& name, std::int64_t value) {
+    const RunResult result{name, std::to_string(value), true};
+    for (RunObserver* o : observers_) o->resultKnown(result);
+}
+
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
 
 void RunControl::stepStarting() {

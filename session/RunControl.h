@@ -50,6 +50,15 @@ struct StatementRecord {
     bool skipped = false;  // a generator restart in a dry run
 };
 
+// A result of a run that is no row count: a file size, a transaction number,
+// a file written. Named in the words the person reads; a number is written
+// as one where the format has numbers (--json).
+struct RunResult {
+    std::string name;
+    std::string value;
+    bool number = false;
+};
+
 struct RunSummary {
     int statements = 0;  // sent to the engine
     int failures = 0;    // LogKind::Failure entries of the log
@@ -76,6 +85,8 @@ public:
         (void)name;
         (void)value;
     }
+    // A result of the run, as it becomes known.
+    virtual void resultKnown(const RunResult&) {}
     // The frame's closing steps start: the next status text is the run's last.
     virtual void runEnding() {}
     // A commit of the run went through: what was recorded so far is done.
@@ -117,6 +128,9 @@ public:
     void describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters = {});
     // A parameter the run learns inside its frame: told to the observers.
     void addParameter(const std::string& name, const std::string& value);
+    // A result of the run: told to the observers (its record, --json).
+    void addResult(const std::string& name, const std::string& value);
+    void addResult(const std::string& name, std::int64_t value);
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 

@@ -40,6 +40,9 @@ namespace {
 std::string parameterLine(const std::string& name, const std::string& value) {
     return "parâmetro " + oneLine(name) + ": " + oneLine(value) + "\n";
 }
+std::string resultLine(const std::string& name, const std::string& value) {
+    return "resultado " + oneLine(name) + ": " + oneLine(value) + "\n";
+}
 }  // namespace
 
 RunRecord::RunRecord(std::string path) : path_(std::move(path)) {}
@@ -108,6 +111,8 @@ void RunRecord::logEntry(LogKind, const std::string& text) { write("log: " + one
 void RunRecord::parameterKnown(const std::string& name, const std::string& value) {
     write(parameterLine(name, value));
 }
+
+void RunRecord::resultKnown(const RunResult& result) { write(resultLine(result.name, result.value)); }
 
 void RunRecord::committed() {
     // What the database now keeps, the record keeps too, even through a

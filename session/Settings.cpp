@@ -68,6 +68,8 @@ constexpr SettingKey kSettingKeys[] = {
     {"selection_path", SettingValue::Text, &Settings::selectionPath, nullptr},
     {"backup_before_run", SettingValue::YesNo, nullptr, &Settings::backupBeforeRun},
     {"backup_folder", SettingValue::Text, &Settings::backupFolder, nullptr},
+    {"verify_backup", SettingValue::YesNo, nullptr, &Settings::verifyBackup},
+    {"after_run", SettingValue::AfterRun, &Settings::afterRun, nullptr},
 };
 
 // Each row names the one member its kind of value sets.
@@ -159,6 +161,13 @@ std::string readSetting(Settings& s, const SettingKey& key, const std::string& v
             } else {
                 return "valor inválido em " + name + ": \"" + value + "\" (use sim ou não); linha ignorada";
             }
+            return {};
+        }
+        case SettingValue::AfterRun: {
+            const std::string step = platform::asciiLower(value);
+            if (step != "nenhum" && step != "sweep" && step != "compact")
+                return "valor inválido em " + name + ": \"" + value + "\" (use nenhum, sweep ou compact); linha ignorada";
+            s.*key.text = step == "nenhum" ? std::string() : step;
             return {};
         }
     }

@@ -30,6 +30,12 @@ struct Settings {
     // backupFolder (empty: beside the database file).
     bool backupBeforeRun = false;
     std::string backupFolder;
+    // Each backup before a run restored into a temporary file and counted
+    // before the run goes on.
+    bool verifyBackup = false;
+    // The care step after a successful real run: "" (none), "sweep" or
+    // "compact".
+    std::string afterRun;
     // What the file held that could not be used, in file order; the hosts
     // show them at start-up. Empty when the file was read whole, or is absent.
     std::vector<SettingsProblem> problems;
@@ -50,6 +56,7 @@ enum class SettingValue {
     Charset,  // a usable connection character set, matched without regard to case and kept
               // in Firebird's upper-case name (UTF-8, LATIN1, WIN_1252 and the like are renamed)
     YesNo,    // sim/não, and their English and numeric spellings, without regard to case
+    AfterRun,  // nenhum, sweep or compact, without regard to case; nenhum is kept as ""
 };
 
 // One key of the settings file and the member of Settings it sets: `text`

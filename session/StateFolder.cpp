@@ -73,6 +73,10 @@ void MonthlyRunRecord::parameterKnown(const std::string& name, const std::string
     if (record_) record_->parameterKnown(name, value);
 }
 
+void MonthlyRunRecord::resultKnown(const RunResult& result) {
+    if (record_) record_->resultKnown(result);
+}
+
 void MonthlyRunRecord::committed() {
     if (record_) record_->committed();
 }

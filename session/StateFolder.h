@@ -29,6 +29,7 @@ public:
     void statementDone(const StatementRecord& record) override;
     void logEntry(LogKind kind, const std::string& text) override;
     void parameterKnown(const std::string& name, const std::string& value) override;
+    void resultKnown(const RunResult& result) override;
     void committed() override;
     void runFinished(const RunSummary& summary) override;
 

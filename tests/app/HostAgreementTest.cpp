@@ -199,7 +199,10 @@ private slots:
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
             answerer.answer(QStringLiteral("&Sim"));
             if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
-            buttonOf(w, row->control)->click();
+            if (row->control)
+                buttonOf(w, *row->control)->click();
+            else
+                w.operate(*row);
             QCOMPARE(answerer.unexpected, 0);
             QVERIFY(answerer.scriptDone());
         }

@@ -211,7 +211,7 @@ TEST_F(CliTest, SettingsProblemsComeFirstOnStderrAsAtTheWindowsStartUp) {
     const std::string expected =
         "quelvora-cli: " + settingsFile +
         ":2: chave desconhecida \"foo\" (as chaves são user_name, password, lc_ctype, zorvan_path, pdv_path, "
-        "selection_path, backup_before_run, backup_folder); linha ignorada\n"
+        "selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada\n"
         "quelvora-cli: " + settingsFile + ":3: linha fora do formato \"chave = valor\"; linha ignorada\n"
         "quelvora-cli: " + settingsFile +
         ":4: conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "

@@ -1,6 +1,6 @@
 # Checks the direction of the layers on the sources: nothing below the window
 # includes app/ or Qt, nothing below the hosts includes cli/, the operation
-# table sits between the operations and the hosts, and the operations reach the session's statement
+# table sits between the operations (the database care among them) and the hosts, and the operations reach the session's statement
 # objects only through its query helpers (Session::queryExists, queryInteger,
 # execute, ScopedQuery), never as members.
 #   cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
@@ -27,10 +27,11 @@ function(check_sources folders regex what)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-check_sources("db;session;catalog;clearing;removals;refdb;operations" "#include [<\"](app/|cli/|Q[A-Za-z]+)" "includes a host")
-check_sources("db" "#include \"(session|catalog|clearing|removals|refdb|operations)/" "includes an upper layer")
-check_sources("platform" "#include \"(db|session|catalog|clearing|removals|refdb|operations|app|cli)/" "includes an upper layer")
-check_sources("session;catalog" "#include \"(clearing|removals|refdb|operations)/" "includes an operation")
+check_sources("db;session;catalog;clearing;removals;refdb;operations;care" "#include [<\"](app/|cli/|Q[A-Za-z]+)" "includes a host")
+check_sources("db" "#include \"(session|catalog|clearing|removals|refdb|operations|care)/" "includes an upper layer")
+check_sources("platform" "#include \"(db|session|catalog|clearing|removals|refdb|operations|care|app|cli)/" "includes an upper layer")
+check_sources("session;catalog" "#include \"(clearing|removals|refdb|operations|care)/" "includes an operation")
+check_sources("care" "#include \"(clearing|removals|refdb|operations)/" "includes an operation")
 check_sources("clearing;removals" "#include \"operations/" "includes the operation table")
 check_sources("catalog" "#include \"session/" "includes the session")
 check_sources("clearing;removals" "(\\.|->)(QRY_GERAL[23]?)[^A-Za-z0-9_]" "uses a statement member")

@@ -105,10 +105,10 @@ TEST(Settings, ContentTable) {
          "WIN1252",
          {{1,
            "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"},
           {2,
            "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"}}},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"}}},
         // Character sets: any case, aliases become Firebird's name.
         {"lc_ctype = utf8\n", "SYSDBA", "plumtrove", "UTF8", {}},
         {"lc_ctype = UTF-8\n", "SYSDBA", "plumtrove", "UTF8", {}},
@@ -145,7 +145,7 @@ TEST(Settings, ContentTable) {
          {{1, kMalformed},
           {2,
            "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"},
           {5,
            "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
            "ISO8859_1); linha ignorada"}}},

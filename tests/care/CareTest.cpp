@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "care/Care.h"
+#include "support/TempDir.h"
+
+namespace quelvora::care {
+namespace {
+
+TEST(CareSizes, TextInDecimalUnitsWithAComma) {
+    const struct {
+        std::uintmax_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 bytes"},          {1, "1 byte"},          {999, "999 bytes"},
+        {1000, "1,0 kB"},        {18'300'000, "18,3 MB"}, {14'949'999, "14,9 MB"},
+        {999'960, "1,0 MB"},     {2'500'000'000, "2,5 GB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(CareSizes, OnlyFilesThisMachineSees) {
+    test::TempDir dir;
+    const std::string file = dir.file("A.FDB");
+    std::ofstream(file) << "12345";
+    EXPECT_EQ(localFileSize(file), std::uintmax_t{5});
+    EXPECT_EQ(localFileSize(dir.file("NADA.FDB")), std::nullopt);
+    EXPECT_EQ(localFileSize("servidor:" + file), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quelvora::care
