@@ -270,22 +270,38 @@ void Tfrm_Quelvora::handle(Body&& body) {
 }
 
 void Tfrm_Quelvora::operate(FrameControl button) {
-    if (const operations::Operation* operation = operations::findControl(operations_, button)) operate(*operation);
+    const operations::Operation* operation = operations::findControl(operations_, button);
+    if (operation == nullptr || !operate(*operation, false) || settings_.afterRun.empty()) return;
+    // after_run: the care step follows a run that went through without
+    // failures, never a dry run; its entries show below the run's.
+    const RunSummary& summary = session_.control().summary();
+    if (summary.dryRun || !summary.connected || summary.interrupted || summary.failures > 0) return;
+    const operations::Operation* step = operations::findCommand(operations_, settings_.afterRun);
+    if (step == nullptr || !step->afterRun) return;
+    session_.keepLogForNextRun();
+    operate(*step, true);
 }
 
-void Tfrm_Quelvora::operate(const operations::Operation& operation) {
+void Tfrm_Quelvora::operate(const operations::Operation& operation) { operate(operation, false); }
+
+bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAfterRun) {
+    bool done = false;
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(act_Simular->isChecked());
-        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() ? std::optional(settings_.backupFolder)
-                                                                   : std::nullopt);
+        // The run before a step has made its backup, if one was asked for.
+        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun
+                                       ? std::optional(settings_.backupFolder)
+                                       : std::nullopt);
         try {
-            operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt});
+            done = operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt}) ==
+                   operations::Outcome::Done;
         } catch (const RunInterrupted&) {
             // Stopped at the user's request: the closing steps have run and the
             // run control has logged after which statement; no error box.
         }
     });
+    return done;
 }
 
 void Tfrm_Quelvora::showEvent(QShowEvent* event) {

@@ -156,6 +156,9 @@ private:
     // a dry run or with a backup as the context menu says; a run the user
     // stopped ends quietly, its one log entry written by the run control.
     void operate(FrameControl button);
+    // True when the operation ran to its end (refused, stopped or failed with
+    // an error box: false). A step after a run makes no backup of its own.
+    bool operate(const operations::Operation& operation, bool stepAfterRun);
     void showDryRun(bool on);
     void createCareActions();
     void createActions();

@@ -63,6 +63,7 @@ struct Options {
     bool replace = false;
     bool noKeep = false;
     std::optional<std::string> then;  // the care step after a run: sweep or compact
+    bool thenAlways = false;          // --then-always: also after a run with failures
 };
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
@@ -149,6 +150,10 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
             o.into = value();
             if (o.into->empty()) throw UsageError("--into precisa de um caminho");
         } else if (arg == "--then") o.then = value();
+        else if (arg == "--then-always") {
+            o.then = value();
+            o.thenAlways = true;
+        }
         else if (arg == "--kind") {
             const std::string kind = value();
             const std::string name = platform::asciiLower(kind);
@@ -233,7 +238,8 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
     if (o.noHeader && !list) throw UsageError("--no-header vale só para list");
     const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
-    if (!care && (o.into || o.replace || o.noKeep))
+    // --into and --no-keep also for the step of --then.
+    if ((!care && (o.into || o.replace || o.noKeep)) && (o.replace || !o.then))
         throw UsageError(std::string(o.into ? "--into" : o.replace ? "--replace" : "--no-keep") +
                          " vale só para as operações de manutenção do banco");
     if (o.into && o.replace) throw UsageError("use --into ou --replace, não os dois");
@@ -423,6 +429,13 @@ Opções:
                       servidor:caminho o servidor grava a cópia do lado dele. Se a
                       cópia falhar, nada é enviado. A PASTA só depois de "=".
                       Ignorada com --dry-run.
+  --then sweep|compact
+                      depois de uma execução que foi até o fim sem falhas (nunca
+                      depois de um ensaio), o passo de manutenção do banco, com
+                      sua própria confirmação; sem a opção, a after_run das
+                      configurações
+  --then-always sweep|compact
+                      o mesmo, também depois de uma execução com falhas
   -q, --quiet         sem progresso no stderr
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
                       as linhas por tabela e, no ensaio, por comando (list: o
@@ -631,6 +644,57 @@ void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& jso
     if (p.options.json && json.finished()) terminal.out << json.document(status, matched) << "\n" << std::flush;
 }
 
+// The care step after the run: --then, else the settings' after_run for an
+// operation of the window's buttons; null when there is none.
+const Operation* stepAfter(const Prepared& p, std::span<const Operation> operations, std::ostream& err) {
+    const Options& o = p.options;
+    if (o.then) return operations::findCommand(operations, *o.then);
+    if (p.settings.afterRun.empty() || o.operation->menuText != nullptr) return nullptr;
+    const Operation* step = operations::findCommand(operations, p.settings.afterRun);
+    if (step == nullptr || !step->afterRun) {
+        err << "quelvora-cli: after_run: '" << p.settings.afterRun << "' não é um passo depois da execução\n"
+            << std::flush;
+        return nullptr;
+    }
+    return step;
+}
+
+// Runs the care step after a run that went through: never after a dry run,
+// a refused or stopped run or one without connection; after failures only
+// with --then-always. Returns the status to end with.
+int runStepAfter(const Operation& step, const Prepared& p, int status, CliHost& host, Session& session,
+                 const LogOption& log, const JsonReport& json, Terminal& terminal) {
+    const RunControl& control = session.control();
+    const RunSummary& summary = control.summary();
+    const std::string named = "quelvora-cli: " + std::string(step.command) + " depois da execução: ";
+    const bool failures = status == kExitFailures && summary.failures > 0;
+    std::string skipped;
+    if (p.options.dryRun) skipped = "não executado depois de um ensaio";
+    else if (!control.frameWasOpened() || !summary.connected || summary.interrupted ||
+             (status != kExitOk && status != kExitOutputLost && !failures))
+        skipped = "não executado: a execução não foi até o fim";
+    else if (failures && !p.options.thenAlways)
+        skipped = "não executado: a execução terminou com falhas (--then-always o executa mesmo assim)";
+    if (!skipped.empty()) {
+        terminal.err << named << skipped << "\n" << std::flush;
+        return status;
+    }
+    Prepared next;
+    next.options = p.options;
+    next.options.operation = &step;
+    next.options.commandName = std::string(step.command);
+    next.options.marks.reset();
+    next.settings = p.settings;
+    next.credentials = p.credentials;
+    host.setConfirmationContext(confirmationContext(next, host.databasePath()));
+    session.control().setBackupBeforeRun(std::nullopt);  // the run's own backup, if any, is made
+    session.keepLogForNextRun();
+    const int stepStatus = dispatch(next, host, session, log, terminal.err);
+    tellEnd(next, session.control(), json, stepStatus, terminal);
+    // The worse of the two: a step that failed is what the caller must see.
+    return stepStatus != kExitOk ? stepStatus : status;
+}
+
 int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
                    const std::function<void(RunControl*)>& onSession, std::span<const Operation> operations) {
     Prepared p;
@@ -659,6 +723,8 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     const SessionNotice notice(onSession, control);
     const int status = dispatch(p, host, session, log, terminal.err);
     tellEnd(p, control, json, status, terminal);
+    if (const Operation* step = stepAfter(p, operations, terminal.err))
+        return runStepAfter(*step, p, status, host, session, log, json, terminal);
     return status;
 }
 

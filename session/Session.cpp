@@ -36,7 +36,8 @@ Session::Session(OperationHost& host, const Settings& settings, const Credential
 
 void Session::openingSteps() {
     for (FrameControl c : kFrameControls) host_.setControlEnabled(c, false);
-    host_.clearLog();
+    if (!keepLog_) host_.clearLog();
+    keepLog_ = false;
     host_.setBusyCursor(true);
 }
 

@@ -106,6 +106,10 @@ public:
     // Executes a statement that returns no rows.
     void execute(const std::string& sql);
 
+    // The next run's opening steps leave the activity log as it is: a step
+    // that follows a run (after_run) shows below the run's entries.
+    void keepLogForNextRun() { keepLog_ = true; }
+
     // True while an operation frame is open.
     bool running() const { return running_; }
 
@@ -121,6 +125,7 @@ private:
 
     OperationHost& host_;
     bool running_ = false;
+    bool keepLog_ = false;
     RunControl control_{*this};
 };
 

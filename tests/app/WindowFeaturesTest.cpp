@@ -107,6 +107,34 @@ void openContextMenu(QWidget& window) {
     QApplication::sendEvent(&window, &event);
 }
 
+// A care step that only says it ran, inside a frame of its own.
+void probeRun(Session& session, const operations::Request&) {
+    session.runInFrame(ConnectFailureText::Removals,
+                       [&] { session.AddLog(LogKind::Information, "sonda executada"); });
+}
+
+// The operations of the window's buttons and a care step named sweep.
+std::vector<operations::Operation> tableWithProbe() {
+    std::vector<operations::Operation> rows;
+    for (const operations::Operation& row : operations::table())
+        if (row.control) rows.push_back(row);
+    rows.push_back(operations::Operation{
+        .command = "sweep",
+        .control = std::nullopt,
+        .kinds = operations::kBothKinds,
+        .buttonKinds = operations::kBothKinds,
+        .usesMarks = false,
+        .input = operations::InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = probeRun,
+        .recordParameter = {},
+        .menuText = "Sonda de manutenção",
+        .afterRun = true,
+    });
+    return rows;
+}
+
 }  // namespace
 
 // Takes the file URLs the window asks the desktop to open.
@@ -523,6 +551,39 @@ private slots:
         QCOMPARE(status(), kEndOfRun);
         QVERIFY(!w.session().DB_GERAL.connected());
         QCOMPARE(snapshot(path), before);
+    }
+
+    // after_run: the care step follows a run that went through, below its
+    // entries, never a dry run; the care rows are context-menu entries.
+    void careStepAfterARunAndInTheMenu() {
+        const std::vector<operations::Operation> rows = tableWithProbe();
+        Settings settings = loadSettings();
+        settings.afterRun = "sweep";
+        Tfrm_Quelvora w(settings, nullptr, rows);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        QVERIFY(answerer.scriptDone());
+        QStringList log = w.mmo_Log->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(log.count(QStringLiteral("sonda executada")), 1);
+        QCOMPARE(log.last(), QStringLiteral("sonda executada"));
+        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")), qPrintable(log.join('|')));
+
+        w.act_Simular->setChecked(true);
+        answerer.answer(QStringLiteral("&Sim"));
+        w.btnIniciar->click();
+        QVERIFY(answerer.scriptDone());
+        QVERIFY(!w.mmo_Log->toPlainText().contains(QStringLiteral("sonda executada")));
+        w.act_Simular->setChecked(false);
+
+        MenuPicker picker(QStringLiteral("Sonda de manutenção"));
+        openContextMenu(w);
+        QTRY_VERIFY(w.mmo_Log->toPlainText().contains(QStringLiteral("sonda executada")));
+        QCOMPARE(answerer.unexpected, 0);
     }
 };
 

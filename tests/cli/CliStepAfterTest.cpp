@@ -1,0 +1,153 @@
+// The care step after a run (--then, --then-always, after_run): it follows a
+// run that went through, never a dry run, and after failures only when asked.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliTestFixture.h"
+#include "cli/Cli.h"
+#include "session/Session.h"
+
+namespace quelvora::test {
+namespace {
+
+// A care step that only says it ran, inside a frame of its own.
+void probeRun(Session& session, const operations::Request&) {
+    session.runInFrame(ConnectFailureText::Removals,
+                       [&] { session.AddLog(LogKind::Information, "sonda executada"); });
+}
+
+// The operations of the window's buttons and the probe, under the name given.
+std::vector<operations::Operation> tableWithProbe(std::string_view name) {
+    std::vector<operations::Operation> rows;
+    for (const operations::Operation& row : operations::table())
+        if (row.control) rows.push_back(row);
+    rows.push_back(operations::Operation{
+        .command = name,
+        .control = std::nullopt,
+        .kinds = operations::kBothKinds,
+        .buttonKinds = operations::kBothKinds,
+        .usesMarks = false,
+        .input = operations::InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = probeRun,
+        .recordParameter = {},
+        .menuText = "Sonda",
+        .afterRun = true,
+    });
+    return rows;
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class CliStepAfterTest : public CliTest {
+protected:
+    Outcome run(std::vector<std::string> args, std::string_view probeName = "probe") {
+        args.insert(args.end(), {"--settings", settingsFile});
+        std::ostringstream out, err;
+        cli::Terminal terminal{out, err, false, false, 80, {}};
+        const std::vector<operations::Operation> rows = tableWithProbe(probeName);
+        const int status = cli::run(args, terminal, {}, rows);
+        return {status, out.str(), err.str()};
+    }
+    static int count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(CliStepAfterTest, FollowsOnlyARunThatWentThrough) {
+    const std::string zorvan = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    const std::string skippedAfterDryRun = "quelvora-cli: probe depois da execução: não executado depois de um ensaio";
+    const std::string skippedAfterFailures =
+        "quelvora-cli: probe depois da execução: não executado: a execução terminou com falhas "
+        "(--then-always o executa mesmo assim)";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        bool stepRan;
+        std::string told;
+    } cases[] = {
+        {"after success", {"clear", "--kind", "zorvan", "-y", "--then", "probe"}, cli::kExitOk, true, ""},
+        {"never after a dry run", {"clear", "--kind", "zorvan", "-yn", "--then-always", "probe"}, cli::kExitOk, false,
+         skippedAfterDryRun},
+        // PDV tables in a ZORVAN database: every table fails.
+        {"not after failures", {"clear", "--kind", "pdv", "--marks", "all", "-y", "--then", "probe"},
+         cli::kExitFailures, false, skippedAfterFailures},
+        {"after failures when asked", {"clear", "--kind", "pdv", "--marks", "all", "-y", "--then-always", "probe"},
+         cli::kExitFailures, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--database", zorvan});
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(count(o.out, "sonda executada"), c.stepRan ? 1 : 0) << o.out;
+        if (!c.told.empty()) {
+            EXPECT_NE(o.err.find(c.told + "\n"), std::string::npos) << o.err;
+        }
+        // Each run ends with its own summary.
+        EXPECT_EQ(count(o.err, "resumo: comandos enviados"), c.stepRan ? 2 : 1) << o.err;
+    }
+}
+
+TEST_F(CliStepAfterTest, SettingRunsTheStepAndTheRecordKeepsBothRuns) {
+    const std::string zorvan = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    std::ofstream(settingsFile) << "after_run = probe\n";
+    // Not a step the settings reader knows: reported, and no step runs.
+    Outcome o = run({"clear", "--kind", "zorvan", "--database", zorvan, "-y"});
+    EXPECT_EQ(o.status, cli::kExitOk) << o.err;
+    EXPECT_EQ(count(o.out, "sonda executada"), 0);
+    EXPECT_NE(o.err.find("valor inválido em after_run: \"probe\" (use nenhum, sweep ou compact)"), std::string::npos)
+        << o.err;
+
+    // A step the reader knows, here played by the probe.
+    std::ofstream(settingsFile) << "after_run = Sweep\n";
+    const std::string log = dir.file("registro.log");
+    o = run({"remove-user", "5", "--database", zorvan, "-y", "--log", log, "--json"}, "sweep");
+    EXPECT_EQ(o.status, cli::kExitOk) << o.err;
+    const std::string record = readAll(log);
+    EXPECT_EQ(count(record, "operação: remove-user\n"), 1) << record;
+    EXPECT_EQ(count(record, "operação: sweep\n"), 1) << record;
+    EXPECT_LT(record.find("operação: remove-user\n"), record.find("operação: sweep\n"));
+    // One JSON document per run, one per line.
+    EXPECT_EQ(count(o.out, "{\"operation\":\"remove-user\""), 1) << o.out;
+    EXPECT_EQ(count(o.out, "{\"operation\":\"sweep\""), 1) << o.out;
+    // The care operations themselves are followed by nothing.
+    o = run({"sweep", "--kind", "zorvan", "--database", zorvan, "-y"}, "sweep");
+    EXPECT_EQ(count(o.out, "sonda executada"), 1) << o.out;
+}
+
+TEST_F(CliStepAfterTest, UsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"clear", "--kind", "zorvan", "--then", "clear"},
+         "quelvora-cli: --then: 'clear' não é um passo depois da execução (use probe)\n"},
+        {{"probe", "--kind", "zorvan", "--then", "probe"},
+         "quelvora-cli: --then vale só para clear, remove-establishment, remove-local99 e remove-user\n"},
+        {{"clear", "--kind", "zorvan", "--into", "/tmp/x.fdb"},
+         "quelvora-cli: --into vale só para as operações de manutenção do banco\n"},
+        {{"clear", "--kind", "zorvan", "--then", "probe", "--replace"},
+         "quelvora-cli: --replace vale só para as operações de manutenção do banco\n"},
+        {{"probe", "--kind", "zorvan", "--into", "a", "--replace"}, "quelvora-cli: use --into ou --replace, não os dois\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(c.args);
+        EXPECT_EQ(o.status, cli::kExitRefused) << c.message;
+        EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
+    }
+}
+
+}  // namespace
+}  // namespace quelvora::test
