@@ -24,23 +24,10 @@ void AnchorLayout::place(QWidget* widget, const QRect& design, int anchors) {
 void AnchorLayout::apply() const {
     for (const Anchored& a : anchored_) {
         const QSize parentSize = a.widget->parentWidget()->size();
-        const int dx = parentSize.width() - a.parentDesign.width();
-        const int dy = parentSize.height() - a.parentDesign.height();
-        int left = a.design.left(), top = a.design.top();
-        int width = a.design.width(), height = a.design.height();
-        if (a.anchors & AnchorRight) {
-            if (a.anchors & AnchorLeft)
-                width += dx;
-            else
-                left += dx;
-        }
-        if (a.anchors & AnchorBottom) {
-            if (a.anchors & AnchorTop)
-                height += dy;
-            else
-                top += dy;
-        }
-        a.widget->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+        const design::Rect r = design::anchoredRect(
+            {a.design.left(), a.design.top(), a.design.width(), a.design.height()},
+            {a.parentDesign.width(), a.parentDesign.height()}, {parentSize.width(), parentSize.height()}, a.anchors);
+        a.widget->setGeometry(r.left, r.top, r.width, r.height);
     }
 }
 

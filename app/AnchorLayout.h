@@ -4,11 +4,11 @@
 #include <QSize>
 #include <vector>
 
+#include "operations/MainWindowDesign.h"
+
 class QWidget;
 
 namespace quelvora {
-
-enum Anchor : int { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
 
 // Widgets laid out at their design rectangles and kept at their design
 // distances from the sides of the parent they are anchored to: anchored to

@@ -1,5 +1,7 @@
 #include "app/CatalogModel.h"
 
+#include "operations/MainWindowDesign.h"
+
 namespace quelvora {
 
 CatalogModel::CatalogModel(const CatalogTable& table, QObject* parent)
@@ -52,12 +54,11 @@ QVariant CatalogModel::data(const QModelIndex& index, int role) const {
         case Qt::AccessibleTextRole:
             // The picture says only marked or not: any mark but "S" reads "N".
             if (index.column() == ColumnLimpar)
-                return isMarked(index.row()) ? QStringLiteral("S") : QStringLiteral("N");
+                return QString::fromUtf8(design::markText(isMarked(index.row())));
             return {};
         case Qt::AccessibleDescriptionRole:
             if (index.column() == ColumnLimpar)
-                return isMarked(index.row()) ? QStringLiteral("Marcada para limpar")
-                                             : QStringLiteral("Não marcada para limpar");
+                return QString::fromUtf8(design::markDescription(isMarked(index.row())));
             return {};
         default:
             return {};
@@ -71,18 +72,8 @@ QVariant CatalogModel::headerData(int section, Qt::Orientation orientation, int 
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
         return {};
     }
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-            case ColumnId:
-                return QStringLiteral("ID");
-            case ColumnTabela:
-                return QStringLiteral("Tabela");
-            case ColumnLimpar:
-                return QStringLiteral("Limpar");
-            default:
-                return {};
-        }
-    }
+    if (section < 0 || section >= ColumnCount) return {};
+    if (role == Qt::DisplayRole) return QString::fromUtf8(design::kGridColumns[section].title);
     if (role == Qt::TextAlignmentRole) {
         if (section == ColumnId) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (section == ColumnLimpar) return QVariant(Qt::AlignCenter);

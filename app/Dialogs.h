@@ -2,13 +2,15 @@
 
 #include <QString>
 
+#include "operations/MainWindowDesign.h"
+
 class QWidget;
 
 namespace quelvora {
 
 // The title of the application: caption of the plain message boxes and of the
 // error box.
-inline constexpr const char* kApplicationTitle = "ZORVAN - Limpeza do Banco de Dados";
+inline constexpr const char* kApplicationTitle = design::kApplicationTitle;
 
 // The system's texts break lines with CR LF; Qt's widgets want LF alone.
 QString toDisplayText(const QString& text);

@@ -25,6 +25,7 @@
 #include "app/MarkDelegate.h"
 #include "app/StatusProgressBar.h"
 #include "app/uQuelvora.h"
+#include "operations/MainWindowDesign.h"
 
 namespace quelvora {
 
@@ -35,105 +36,75 @@ using W = Tfrm_Quelvora;
 // The member that holds a control; its type is the control's kind.
 template <typename Widget>
 using MemberOf = Widget* W::*;
-using Member = std::variant<MemberOf<QGroupBox>, MemberOf<QLineEdit>, MemberOf<QTableView>,
+using AnyMember = std::variant<MemberOf<QGroupBox>, MemberOf<QLineEdit>, MemberOf<QTableView>,
                             MemberOf<QPlainTextEdit>, MemberOf<QLabel>, MemberOf<QPushButton>,
                             MemberOf<QFrame>, MemberOf<QCheckBox>, MemberOf<QStatusBar>>;
 
-struct Control {
-    Member member;
-    QRect design;  // left, top, width, height at 96 DPI, in the parent's client area
-    int anchors;
-    const char* caption = nullptr;
-    QKeyCombination key = {};  // a button's key: buttons never take the focus
-    const char* hint = nullptr;
-    const char* accessibleName = nullptr;
-    MemberOf<QGroupBox> parent = nullptr;  // nullptr: the window
+// The member of each control of the design table, in the table's order.
+struct Member {
+    design::Control control;
+    AnyMember member;
 };
-
-constexpr int L = AnchorLeft, T = AnchorTop, R = AnchorRight, B = AnchorBottom;
-
-const char* const kGridHint = "Dê um duplo-clique para alterar a marcação";
-const char* const kRemoverEstabelecimentoHint =
-    "Esta opção exclui toda a movimentação vinculada ao estabelecimento\r\ninformado, e em seguida "
-    "exclui o estabelecimento do sistema.\r\n\r\nEsta opção está em constante desenvolvimento.\r\n"
-    "Em alguns bancos podem ocorrer erros devido a tabelas ainda não tratadas.";
-const char* const kRemoverLocal99Hint =
-    "Esta opção elimina pedidos, trocas, devoluções, saldo em estoque,\r\ncustos, e toda movimentação "
-    "vinculada ao local '99'.\r\n\r\no financeiro vinculado a movimentação do local '99' também será "
-    "excluída.\r\n\r\nAo final do processamento exclui os locais '99' de todos os estabelecimentos.\r\n\r\n"
-    "Pode ser utilizado por empresas que utilizavam o local '99', e que decidiram\r\ncontinuar trabalhando "
-    "em um novo banco sem esta informação.";
-const char* const kRemoverUsuarioHint =
-    "Exclui o usuário informado, com os seus acessos e contas bancárias.\r\n"
-    "Os clientes do usuário passam para o usuário genérico.";
-
-// In the order of creation, which is also the order assistive technology
-// lists them in.
-// clang-format off
-constexpr Control kControls[] = {
-    // member                                 left, top, width, height   anchors
-    {&W::rg_Banco,                            {  8,   8, 345,  41},      L | T,         " Banco de Dados "},
-    {&W::gbx_Caminho,                         {360,   8, 418,  41},      L | T | R,     " Caminho "},
-    {&W::edt_Caminho,                         {  9,  14, 402,  21},      L | T | R,     nullptr, {}, nullptr,
-     "Caminho do banco de dados", &W::gbx_Caminho},
-    {&W::dbg_Tabelas,                         {  8,  56, 345, 397},      L | T | B,     nullptr, {}, kGridHint,
-     "Tabelas"},
-    {&W::mmo_Log,                             {360,  48, 419, 321},      L | T | R | B, nullptr, {}, nullptr,
-     "Log de processamento"},
-    // Its width grows to fit its caption, as an auto-sized label does.
-    {&W::Label1,                              {360, 374, 122,  16},      L | B,         "Outras Operações:"},
-    {&W::btn_Remover_Estabelecimento_Zorvan,  {360, 392, 417,  31},      L | B,
-     "Remover um Estabelecimento específico do Banco de Dados do ZORVAN",      Qt::ALT | Qt::Key_E,
-     kRemoverEstabelecimentoHint},
-    {&W::btn_Remover_Local_99,                {360, 422, 417,  31},      L | B,
-     "Remover o local '99' (parcial) do Banco de Dados do ZORVAN",             Qt::ALT | Qt::Key_9,
-     kRemoverLocal99Hint},
-    {&W::btn_Remover_Usuario,                 {360, 452, 417,  31},      L | B,
-     "Remover usuário do Banco de dados do ZORVAN",                            Qt::ALT | Qt::Key_U,
-     kRemoverUsuarioHint},
-    {&W::btn_AbrirSelecao,                    {  8, 452, 185,  31},      L | B,
-     "Abrir a última seleção das tabelas",                                     Qt::ALT | Qt::Key_A,
-     "Carrega as marcações salvas pela última vez."},
-    {&W::btn_SalvarSelecao,                   {192, 452, 161,  31},      L | B,
-     "Salvar a seleção das tabelas",                                           Qt::ALT | Qt::Key_S,
-     "Salva as marcações atuais das tabelas para uso posterior."},
-    {&W::Bevel1,                              {  9, 495, 770,   2},      L | B},
-    {&W::btnIniciar,                          {  8, 502, 346,  33},      L | B,
-     "Limpar tabelas selecionadas na lista",                                   Qt::ALT | Qt::Key_L,
-     "Exclui os dados e inicializa o Generator das tabelas selecionadas.\r\n"},
-    {&W::cb_Produtos,                         {361, 512,  73,  17},      L | B,         " Produtos"},
-    {&W::cb_Tabelas,                          {441, 512,  64,  17},      L | B,         " Tabelas"},
-    {&W::btnFechar,                           {520, 502, 260,  33},      R | B,         "Fechar", Qt::ALT | Qt::Key_F},
-    {&W::sbr_Msg,                             {  0, 543, 784,  19},      L | R | B,     nullptr, {}, nullptr,
-     "Barra de status"},
+using enum design::Control;
+constexpr Member kMembers[] = {
+    {rg_Banco, &W::rg_Banco},
+    {gbx_Caminho, &W::gbx_Caminho},
+    {edt_Caminho, &W::edt_Caminho},
+    {dbg_Tabelas, &W::dbg_Tabelas},
+    {mmo_Log, &W::mmo_Log},
+    {Label1, &W::Label1},
+    {btn_Remover_Estabelecimento_Zorvan, &W::btn_Remover_Estabelecimento_Zorvan},
+    {btn_Remover_Local_99, &W::btn_Remover_Local_99},
+    {btn_Remover_Usuario, &W::btn_Remover_Usuario},
+    {btn_AbrirSelecao, &W::btn_AbrirSelecao},
+    {btn_SalvarSelecao, &W::btn_SalvarSelecao},
+    {Bevel1, &W::Bevel1},
+    {btnIniciar, &W::btnIniciar},
+    {cb_Produtos, &W::cb_Produtos},
+    {cb_Tabelas, &W::cb_Tabelas},
+    {btnFechar, &W::btnFechar},
+    {sbr_Msg, &W::sbr_Msg},
 };
-// clang-format on
+constexpr bool membersInTableOrder() {
+    if (std::size(kMembers) != std::size(design::kControls)) return false;
+    for (std::size_t i = 0; i < std::size(kMembers); ++i)
+        if (kMembers[i].control != design::kControls[i].control) return false;
+    return true;
+}
+static_assert(membersInTableOrder());
+
+// The only parent a design row names.
+constexpr MemberOf<QGroupBox> parentMember(design::Control parent) {
+    return parent == gbx_Caminho ? &W::gbx_Caminho : nullptr;
+}
+
+QRect qRect(const design::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 // What a row says of its control, by the control's kind.
-void setUp(QWidget* widget, const Control& control) {
+void setUp(QWidget* widget, const design::ControlRow& control) {
     if (control.hint != nullptr) widget->setToolTip(toDisplayText(QString::fromUtf8(control.hint)));
     if (control.accessibleName != nullptr)
         widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
 }
-void setUp(QGroupBox* box, const Control& control) {
+void setUp(QGroupBox* box, const design::ControlRow& control) {
     box->setTitle(QString::fromUtf8(control.caption));
     setUp(static_cast<QWidget*>(box), control);
 }
-void setUp(QLabel* label, const Control& control) {
+void setUp(QLabel* label, const design::ControlRow& control) {
     label->setText(QString::fromUtf8(control.caption));
     setUp(static_cast<QWidget*>(label), control);
 }
-void setUp(QPushButton* button, const Control& control) {
+void setUp(QPushButton* button, const design::ControlRow& control) {
     button->setText(QString::fromUtf8(control.caption));
     // Push buttons of this window never take the keyboard focus: each has a
     // key instead. No mnemonic '&' in the captions: they stay as designed,
     // and so do the accessible names. A shortcut matches only while its
     // button is enabled.
     button->setFocusPolicy(Qt::NoFocus);
-    if (control.key != QKeyCombination()) button->setShortcut(QKeySequence(control.key));
+    if (control.altKey != 0) button->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(control.altKey)));
     setUp(static_cast<QWidget*>(button), control);
 }
-void setUp(QCheckBox* box, const Control& control) {
+void setUp(QCheckBox* box, const design::ControlRow& control) {
     box->setText(QString::fromUtf8(control.caption));
     box->setChecked(true);
     box->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
@@ -152,10 +123,11 @@ void setInfoBackground(QWidget* widget) {
 }  // namespace
 
 void Tfrm_Quelvora::createControls() {
-    std::array<QWidget*, std::size(kControls)> widgets{};
+    std::array<QWidget*, std::size(design::kControls)> widgets{};
     for (std::size_t i = 0; i < widgets.size(); ++i) {
-        const Control& control = kControls[i];
-        QWidget* parent = control.parent != nullptr ? static_cast<QWidget*>(this->*control.parent) : this;
+        const design::ControlRow& control = design::kControls[i];
+        const MemberOf<QGroupBox> parentBox = parentMember(control.parent);
+        QWidget* parent = parentBox != nullptr ? static_cast<QWidget*>(this->*parentBox) : this;
         widgets[i] = std::visit(
             [&](auto member) -> QWidget* {
                 using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
@@ -164,13 +136,12 @@ void Tfrm_Quelvora::createControls() {
                 setUp(widget, control);
                 return widget;
             },
-            control.member);
+            kMembers[i].member);
     }
 
     rg_BancoItems = new QButtonGroup(this);
-    const char* items[] = {"ZORVAN", "PDV"};
     for (int i = 0; i < 2; ++i)
-        rg_BancoItems->addButton(new QRadioButton(QString::fromUtf8(items[i]), rg_Banco), i);
+        rg_BancoItems->addButton(new QRadioButton(QString::fromUtf8(design::kDatabaseKindItems[i]), rg_Banco), i);
     rg_BancoItem(0)->setChecked(true);
 
     edt_Caminho->setText(QString::fromStdString(settings_.zorvanPath));
@@ -189,9 +160,8 @@ void Tfrm_Quelvora::createControls() {
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setStretchLastSection(false);
     titles->setHighlightSections(false);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnId, 31);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnTabela, 234);
-    dbg_Tabelas->setColumnWidth(CatalogModel::ColumnLimpar, 40);
+    for (int column = 0; column < CatalogModel::ColumnCount; ++column)
+        dbg_Tabelas->setColumnWidth(column, design::kGridColumns[column].width);
     QHeaderView* indicator = dbg_Tabelas->verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setMinimumSectionSize(16);
@@ -234,7 +204,7 @@ void Tfrm_Quelvora::createControls() {
     sbr_MsgPanel->setMinimumWidth(0);
     sbr_Msg->addWidget(sbr_MsgPanel, 1);
     pgb_Progresso = new StatusProgressBar(sbr_Msg);
-    pgb_Progresso->setAccessibleName(QStringLiteral("Progresso do processamento"));
+    pgb_Progresso->setAccessibleName(QString::fromUtf8(design::kProgressName));
     pgb_Progresso->setFormat(QStringLiteral("%v de %m"));
     pgb_Progresso->setFixedWidth(140);
     pgb_Progresso->setMaximumHeight(15);
@@ -243,13 +213,14 @@ void Tfrm_Quelvora::createControls() {
     pgb_Progresso->hide();
 
     for (std::size_t i = 0; i < widgets.size(); ++i) {
-        QRect design = kControls[i].design;
+        QRect designed = qRect(design::kControls[i].design);
         // A wider substitute for Tahoma must not cut Label1's caption off.
         if (qobject_cast<QLabel*>(widgets[i]) != nullptr)
-            design.setWidth(std::max(design.width(), widgets[i]->sizeHint().width()));
-        layout_.place(widgets[i], design, kControls[i].anchors);
+            designed.setWidth(std::max(designed.width(), widgets[i]->sizeHint().width()));
+        layout_.place(widgets[i], designed, design::kControls[i].anchors);
     }
-    for (int i = 0; i < 2; ++i) layout_.place(rg_BancoItem(i), {8 + i * 168, 17, 160, 17}, L | T);
+    for (int i = 0; i < 2; ++i)
+        layout_.place(rg_BancoItem(i), qRect(design::databaseKindItemRect(i)), AnchorLeft | AnchorTop);
 
     setTabOrder(mmo_Log, rg_BancoItem(0));
     setTabOrder(rg_BancoItem(0), rg_BancoItem(1));

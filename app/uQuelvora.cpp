@@ -44,12 +44,11 @@ namespace quelvora {
 
 namespace {
 
-const QSize kClientDesign(784, 562);
-// The status panel's accessible description; its name is the message.
-const char* const kStatusCaption = "Mensagem de status";
-const char* const kWindowCaption = "Vexamira Softwares - Limpeza do Banco de Dados";
-const char* const kDryRunCaption = " [Simulação]";
-const char* const kInterruptionQuestion = "Interromper o processamento após o comando atual?";
+const QSize kClientDesign(design::kClientDesign.width, design::kClientDesign.height);
+using design::kDryRunCaption;
+using design::kInterruptionQuestion;
+using design::kStatusCaption;
+using design::kWindowCaption;
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -141,22 +140,22 @@ void Tfrm_Quelvora::connectHandlers() {
 void Tfrm_Quelvora::createActions() {
     // The key is shown in the menu only: Esc is taken by the window's key
     // handler, and only while a run goes on.
-    act_Interromper = new QAction(QStringLiteral("Interromper o processamento\tEsc"), this);
+    act_Interromper = new QAction(qs(design::kMenuInterromper) + QStringLiteral("\tEsc"), this);
     connect(act_Interromper, &QAction::triggered, this, [this] { AskInterruption(); });
 
-    act_Simular = new QAction(QStringLiteral("Simular (nada será gravado)"), this);
+    act_Simular = new QAction(qs(design::kMenuSimular), this);
     act_Simular->setCheckable(true);
-    act_Simular->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    act_Simular->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(design::kMenuSimularAltKey)));
     // Added to the window so that its key works with the menu closed.
     addAction(act_Simular);
     connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
 
-    act_CopiaSeguranca = new QAction(QStringLiteral("Fazer cópia de segurança antes de executar"), this);
+    act_CopiaSeguranca = new QAction(qs(design::kMenuCopiaSeguranca), this);
     act_CopiaSeguranca->setCheckable(true);
     // For this window only: the program never writes the settings file.
     act_CopiaSeguranca->setChecked(settings_.backupBeforeRun);
 
-    act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
+    act_AbrirRegistros = new QAction(qs(design::kMenuAbrirRegistros), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
     createCareActions();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the window, the tests, the package,
-# the Windows cross build (MinGW-w64, run under wine), the demo and strace (a
+# the Windows cross build (MinGW-w64, run under wine) and its installer (NSIS), the demo and strace (a
 # test that no name lookup is ever made) need.
 set -euo pipefail
 packages=(
@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   dpkg-dev fakeroot lintian desktop-file-utils file strace
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 nsis
 )
 missing=()
 for p in "${packages[@]}"; do

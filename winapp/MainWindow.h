@@ -1,0 +1,169 @@
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "catalog/CatalogTable.h"
+#include "operations/MainWindowDesign.h"
+#include "operations/Operations.h"
+#include "session/OperationHost.h"
+#include "session/Session.h"
+#include "session/Settings.h"
+#include "session/StateFolder.h"
+
+namespace quelvora::win {
+
+// The context menu's commands, as WM_COMMAND identifiers of the main window.
+enum MenuCommand : int {
+    kMenuInterromper = 300,
+    kMenuSimular,
+    kMenuCopiaSeguranca,
+    kMenuAbrirRegistros,
+};
+
+// The identifier of a design control (WM_COMMAND, GetDlgItem), and of the
+// two items of rg_Banco.
+constexpr int controlId(design::Control control) { return 100 + static_cast<int>(control); }
+constexpr int databaseKindItemId(int index) { return 200 + index; }
+
+// The main window written with the Windows API: the controls of the design
+// table as standard controls, the catalog and the database session. It starts
+// the operations of the operation table as the Qt window does and shows what
+// they report.
+class Tfrm_Quelvora : public OperationHost, public RunObserver {
+public:
+    explicit Tfrm_Quelvora(const Settings& settings,
+                           std::span<const operations::Operation> operations = operations::table());
+    ~Tfrm_Quelvora() override;
+    Tfrm_Quelvora(const Tfrm_Quelvora&) = delete;
+    Tfrm_Quelvora& operator=(const Tfrm_Quelvora&) = delete;
+
+    HWND handle() const { return window_; }
+    // A control of the design table; rg_Banco's items by their index.
+    HWND control(design::Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+    HWND rg_BancoItem(int index) const { return rg_BancoItems_[static_cast<std::size_t>(index)]; }
+    HWND pgb_Progresso() const { return progress_; }
+    HWND hints() const { return hints_; }
+    int rg_BancoItemIndex() const { return kindIndex_; }
+
+    // Shows the window; the first time, FormShow runs and the settings'
+    // problems are told once the message loop runs.
+    void show(int showCommand);
+    // The thread's message loop until the window is gone and WM_QUIT comes.
+    int run();
+    // Key preview and keyboard navigation, for every message the thread's
+    // loops take before it is dispatched; true when it was handled here.
+    bool preTranslate(MSG& message);
+
+    CatalogTable& catalog() { return CDS_TABELAS; }
+    Session& session() { return session_; }
+    bool dryRunChosen() const { return dryRun_; }
+    bool backupChosen() const { return backupBeforeRun_; }
+
+    // 0, or 1 once an error that no operation expects reached the error box:
+    // the program's exit status.
+    int exitStatus() const { return unexpectedError_ ? 1 : 0; }
+
+    // Event handlers.
+    void FormShow();
+    void FormKeyDown(WPARAM key);
+    void rg_BancoClick();
+    void btnFecharClick();
+    void btn_AbrirSelecaoClick();
+    void btn_SalvarSelecaoClick();
+    void cb_ProdutosClick();
+    void cb_TabelasClick();
+    void dbg_TabelasDblClick();
+    void AbrirPastaRegistros();
+    void AskInterruption();
+    void RefreshWindow();
+
+    // OperationHost.
+    void setStatusText(const std::string& text) override;
+    void clearLog() override;
+    void appendLog(const std::string& text) override;
+    void refreshWindow() override;
+    void processMessages() override;
+    void setControlEnabled(FrameControl control, bool enabled) override;
+    bool controlAvailable(FrameControl control, DatabaseKind kind) override;
+    void setBusyCursor(bool busy) override;
+    std::string databasePath() override;
+    DatabaseKind databaseKind() override;
+    bool confirm(const std::string& text) override;
+    std::string inputBox(const std::string& caption, const std::string& prompt,
+                         const std::string& defaultAnswer) override;
+    void showMessage(const std::string& text) override;
+    void progress(int done, int total) override;
+
+    // RunObserver.
+    void runStarted(const RunInfo& info) override;
+    void runFinished(const RunSummary& summary) override;
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls();
+    void createGridColumns();
+    void createHints();
+    void nameControls();
+    void applyFonts();
+    void layOut();
+    void layOutStatusBar();
+    void command(int id, int notification);
+    LRESULT notify(NMHDR& header);
+    LRESULT drawGridCell(NMLVCUSTOMDRAW& draw);
+    void gridText(NMLVDISPINFOW& info);
+    void showContextMenu(LPARAM where);
+    void catalogChanged(CatalogTable::Change change, int row);
+    // The grid shows the catalog's rows and current row (kept in step by a
+    // posted message: see catalogChanged).
+    void syncGrid();
+    void setKindIndex(int index);
+    void showDryRun();
+    void dpiChanged(UINT dpi, const RECT& suggested);
+    template <typename Body>
+    void handle(Body&& body);
+    void operate(FrameControl button);
+    void closeRequested();
+    bool isOwnWindow(HWND window) const;
+
+    Settings settings_;
+    std::span<const operations::Operation> operations_;
+    Session session_;
+    MonthlyRunRecord runRecord_;
+    CatalogTable CDS_TABELAS;
+
+    HWND window_ = nullptr;
+    std::array<HWND, std::size(design::kControls)> controls_{};
+    std::array<HWND, 2> rg_BancoItems_{};
+    HWND progress_ = nullptr;
+    HWND hints_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT boldFont_ = nullptr;
+    HBRUSH infoBrush_ = nullptr;
+    HIMAGELIST markPictures_ = nullptr;
+    UINT dpi_ = 96;
+    int kindIndex_ = 0;
+    std::wstring gridTextBuffer_;
+
+    bool gridSyncPosted_ = false;
+    bool shown_ = false;
+    bool quitOnDestroy_ = false;  // the program's own loop: the window's end ends it
+    bool busy_ = false;
+    bool closePending_ = false;
+    bool syncingCursor_ = false;
+    bool askingInterruption_ = false;
+    bool unexpectedError_ = false;
+    bool dryRun_ = false;
+    bool backupBeforeRun_ = false;
+    bool runKindFixed_ = false;  // during a run: dry run and backup cannot change
+    std::uint64_t progressShownAt_ = 0;
+    bool progressVisible_ = false;
+};
+
+}  // namespace quelvora::win
