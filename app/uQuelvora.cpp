@@ -34,6 +34,7 @@
 #include "app/Accessibility.h"
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
+#include "app/HistoryViewer.h"
 #include "app/MarkPictures.h"
 #include "catalog/Catalog.h"
 #include "catalog/SelectionFile.h"
@@ -158,6 +159,14 @@ void Tfrm_Quelvora::createActions() {
 
     act_AbrirRegistros = new QAction(QStringLiteral("Abrir pasta dos registros"), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
+
+    act_Historico = new QAction(QStringLiteral("Histórico de execuções"), this);
+    connect(act_Historico, &QAction::triggered, this, [this] { AbrirHistorico(); });
+}
+
+void Tfrm_Quelvora::AbrirHistorico() {
+    HistoryViewer viewer(stateFolder(), this);
+    viewer.exec();
 }
 
 void Tfrm_Quelvora::AbrirPastaRegistros() {
@@ -185,6 +194,7 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(act_CopiaSeguranca);
     menu.addSeparator();
     menu.addAction(act_AbrirRegistros);
+    menu.addAction(act_Historico);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -412,12 +422,16 @@ void Tfrm_Quelvora::runStarted(const RunInfo&) {
     // The kind of run is fixed once it starts.
     act_Simular->setEnabled(false);
     act_CopiaSeguranca->setEnabled(false);
+    // The viewer is modal: opened from a run's RefreshWindow it would hold
+    // the run until it is closed.
+    act_Historico->setEnabled(false);
 }
 
 void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     pgb_Progresso->hide();
     act_Simular->setEnabled(true);
     act_CopiaSeguranca->setEnabled(true);
+    act_Historico->setEnabled(true);
     // Told where a person starting the program from a terminal sees it; the
     // window's own flows have no place for it.
     if (!runRecord_.written()) std::fprintf(stderr, "Quelvora: %s\n", runRecord_.failure().c_str());
