@@ -97,8 +97,11 @@ std::size_t positiveNumber(const std::string& text, const std::string& what) {
     std::size_t value = 0;
     bool ok = !text.empty() && text.size() <= 9;
     for (const char c : text) {
-        if (c < '0' || c > '9') ok = false;
-        else value = value * 10 + static_cast<std::size_t>(c - '0');
+        if (c < '0' || c > '9') {
+            ok = false;
+            break;
+        }
+        value = value * 10 + static_cast<std::size_t>(c - '0');
     }
     if (!ok || value == 0) throw UsageError(what + " precisa de um número inteiro positivo: '" + text + "'");
     return value;
@@ -191,7 +194,8 @@ Options parseHistory(Options o, const std::vector<std::string>& positional) {
         o.backup || o.yes || o.dryRun || o.quiet)
         throw UsageError("history aceita só --last, --json e --no-header");
     if (positional.size() < 2) return o;
-    if (positional[1] != "show") throw UsageError("history: argumento desconhecido: " + positional[1] + " (use show N)");
+    if (positional[1] != "show")
+        throw UsageError("history: argumento desconhecido: " + positional[1] + " (use show N)");
     if (positional.size() < 3) throw UsageError("history show precisa do número da execução (N)");
     if (positional.size() > 3) throw UsageError("argumento a mais: " + positional[3]);
     if (o.last) throw UsageError("--last vale só para a lista do history, não para show");
