@@ -34,6 +34,7 @@
 #include "app/Accessibility.h"
 #include "app/CatalogModel.h"
 #include "app/Dialogs.h"
+#include "app/HistoryViewer.h"
 #include "app/MarkPictures.h"
 #include "catalog/Catalog.h"
 #include "catalog/SelectionFile.h"
@@ -157,7 +158,15 @@ void Tfrm_Quelvora::createActions() {
 
     act_AbrirRegistros = new QAction(qs(design::kMenuAbrirRegistros), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
+
+    act_Historico = new QAction(QStringLiteral("Histórico de execuções"), this);
+    connect(act_Historico, &QAction::triggered, this, [this] { AbrirHistorico(); });
     createCareActions();
+}
+
+void Tfrm_Quelvora::AbrirHistorico() {
+    HistoryViewer viewer(stateFolder(), this);
+    viewer.exec();
 }
 
 void Tfrm_Quelvora::createCareActions() {
@@ -203,6 +212,7 @@ void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu.addSeparator();
     menu.addAction(act_AbrirRegistros);
+    menu.addAction(act_Historico);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -448,12 +458,16 @@ void Tfrm_Quelvora::runStarted(const RunInfo&) {
     // The kind of run is fixed once it starts.
     act_Simular->setEnabled(false);
     act_CopiaSeguranca->setEnabled(false);
+    // The viewer is modal: opened from a run's RefreshWindow it would hold
+    // the run until it is closed.
+    act_Historico->setEnabled(false);
 }
 
 void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     pgb_Progresso->hide();
     act_Simular->setEnabled(true);
     act_CopiaSeguranca->setEnabled(true);
+    act_Historico->setEnabled(true);
     // Told where a person starting the program from a terminal sees it; the
     // window's own flows have no place for it.
     if (!runRecord_.written()) std::fprintf(stderr, "Quelvora: %s\n", runRecord_.failure().c_str());

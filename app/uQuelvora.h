@@ -68,6 +68,7 @@ public:
     QAction* act_Simular = nullptr;         // checkable, Alt+M: every operation as a dry run
     QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
     QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
+    QAction* act_Historico = nullptr;       // the run history, outside runs
     // The database-care operations of the table, in its order, each with its row.
     std::vector<std::pair<QAction*, const operations::Operation*>> act_Manutencao;
     // The two mark pictures, already transparent.
@@ -101,6 +102,8 @@ public:
     void dbg_TabelasDblClick();
     // Opens the folder of the run records in the desktop's file manager.
     void AbrirPastaRegistros();
+    // Shows the runs of the records and each one's record, read-only.
+    void AbrirHistorico();
     // Esc during a run, or the context menu: asks whether to stop after the
     // statement in progress.
     void AskInterruption();

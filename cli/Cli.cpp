@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "catalog/SelectionFile.h"
+#include "cli/HistoryCommand.h"
 #include "cli/JsonReport.h"
 #include "db/DbError.h"
 #include "db/Version.h"
@@ -23,6 +24,7 @@
 #include "session/RunRecord.h"
 #include "session/Session.h"
 #include "session/Settings.h"
+#include "session/StateFolder.h"
 
 namespace quelvora::cli {
 
@@ -37,8 +39,11 @@ public:
 };
 
 struct Options {
-    const Operation* operation = nullptr;  // null for list
+    const Operation* operation = nullptr;  // null for list and history
     std::string commandName;
+    bool history = false;
+    std::optional<std::size_t> last;  // history: its newest runs only
+    std::optional<std::size_t> show;  // history show N
     std::string code;  // the operations that take a code
     std::optional<DatabaseKind> kind;
     std::optional<std::string> marks;
@@ -92,6 +97,21 @@ bool* shortFlag(Options& o, char letter) {
         default:
             return nullptr;
     }
+}
+
+// A count typed by the person: decimal digits only, 1 or more.
+std::size_t positiveNumber(const std::string& text, const std::string& what) {
+    std::size_t value = 0;
+    bool ok = !text.empty() && text.size() <= 9;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            ok = false;
+            break;
+        }
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (!ok || value == 0) throw UsageError(what + " precisa de um número inteiro positivo: '" + text + "'");
+    return value;
 }
 
 // A negative or signed number ("-5", "+7") is an argument, not an option.
@@ -169,6 +189,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         } else if (arg == "--password-file") o.passwordFile = value();
         else if (arg == "--role") o.role = value();
         else if (arg == "--log") o.logPath = value();
+        else if (arg == "--last") o.last = positiveNumber(value(), "--last");
         else if (arg == "--backup") {
             // The folder only after "=": a separate argument is never taken
             // for it.
@@ -196,6 +217,24 @@ std::vector<std::string> afterRunCommands(std::span<const Operation> operations)
     return names;
 }
 
+// "history [--last N]" or "history show N": the run records need no
+// settings, no database and no catalog.
+Options parseHistory(Options o, const std::vector<std::string>& positional) {
+    o.history = true;
+    if (o.kind || o.marks || o.database || o.settings || o.user || o.passwordFile || o.role || o.logPath ||
+        o.backup || o.yes || o.dryRun || o.quiet || o.into || o.replace || o.noKeep || o.then)
+        throw UsageError("history aceita só --last, --json e --no-header");
+    if (positional.size() < 2) return o;
+    if (positional[1] != "show")
+        throw UsageError("history: argumento desconhecido: " + positional[1] + " (use show N)");
+    if (positional.size() < 3) throw UsageError("history show precisa do número da execução (N)");
+    if (positional.size() > 3) throw UsageError("argumento a mais: " + positional[3]);
+    if (o.last) throw UsageError("--last vale só para a lista do history, não para show");
+    if (o.noHeader) throw UsageError("--no-header vale só para a lista do history, não para show");
+    o.show = positiveNumber(positional[2], "history show");
+    return o;
+}
+
 Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
     std::vector<std::string> positional;
     Options o = parseOptions(args, positional);
@@ -206,9 +245,12 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         if (operation.usesMarks) markCommands.emplace_back(operation.command);
     }
     commands.emplace_back("list");
+    commands.emplace_back("history");
     markCommands.emplace_back("list");
     if (positional.empty()) throw UsageError("falta o comando (" + spokenList(commands, " ou ") + ")");
     o.commandName = positional[0];
+    if (o.last && o.commandName != "history") throw UsageError("--last vale só para history");
+    if (o.commandName == "history") return parseHistory(std::move(o), positional);
     o.operation = operations::findCommand(operations, o.commandName);
     const bool list = o.commandName == "list";
     if (o.operation == nullptr && !list) throw UsageError("comando desconhecido: " + o.commandName);
@@ -236,7 +278,7 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         throw UsageError("--marks vale só para " + spokenList(markCommands, " e "));
     if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
         throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
-    if (o.noHeader && !list) throw UsageError("--no-header vale só para list");
+    if (o.noHeader && !list) throw UsageError("--no-header vale só para list e history");
     const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
     // --into and --no-keep also for the step of --then.
     if ((!care && (o.into || o.replace || o.noKeep)) && (o.replace || !o.then))
@@ -392,12 +434,22 @@ std::string helpText() {
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
   quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
+  quelvora-cli history [--last N] [--json] [--no-header]
+  quelvora-cli history show N [--json]
 
 As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
 commits. remove-establishment, remove-local99 e remove-user são operações do
 banco de dados do ZORVAN. list mostra o catálogo, uma linha por entrada, com as
 colunas separadas por tabulação: número, nome, descrição, grupo (Produtos,
 Tabelas, os dois ou nenhum) e marca, depois de uma linha de títulos.
+
+history lista as execuções gravadas nos registros mensais da pasta de estado
+(~/.local/state/quelvora), da mais recente (1) à mais antiga, uma linha por
+execução, com as colunas separadas por tabulação: número, início, operação,
+banco de dados, resultado (concluída, com falhas, interrompida, sem conexão ou
+inacabada: sem a linha de resumo), linhas afetadas, falhas e ensaio (sim ou
+não); "-" onde o registro não diz. history show N mostra o registro inteiro da
+execução N da lista.
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
@@ -439,8 +491,10 @@ Opções:
   -q, --quiet         sem progresso no stderr
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
                       as linhas por tabela e, no ensaio, por comando (list: o
-                      catálogo); as entradas do log vão para o stderr
-  --no-header         list sem a linha de títulos
+                      catálogo; history: as execuções, ou a execução com o seu
+                      registro); as entradas do log vão para o stderr
+  --no-header         list e history sem a linha de títulos
+  --last N            history: só as N execuções mais recentes
   -V, --version       a versão do programa e a do cliente Firebird carregado
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
@@ -463,7 +517,8 @@ Status de saída:
   0    a execução não registrou nenhuma falha
   1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
        foi encerrada por uma verificação da operação (p.ex. estabelecimento
-       inexistente) ou por um erro inesperado
+       inexistente) ou por um erro inesperado; history: um arquivo de
+       registros não pôde ser lido
   2    erro de uso ou confirmação recusada ou ausente: nada foi enviado
   3    falha de conexão ou da cópia de segurança: nada foi enviado
   74   foi até o fim, mas a saída (stdout ou stderr) ou o registro não pôde ser
@@ -503,6 +558,8 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
             return kExitOk;
         }
         const Options& o = p.options;
+        if (o.history)
+            return runHistoryCommand({o.last, o.show, o.json, !o.noHeader}, stateFolder(), terminal.out, err);
         p.settings = readSettings(o.settings, err);
         if (o.operation == nullptr || o.operation->usesMarks) applyMarks(p.catalog, *o.kind, o.marks);
         if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
@@ -716,6 +773,18 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);
     log.observe(control);
+    // Every run in the month's record of the state folder too, as the
+    // window's: the history lists both programs' runs. A record that could
+    // not be written there is told, and changes no status.
+    MonthlyRunRecord monthly;
+    control.addObserver(&monthly);
+    struct MonthlyNotice {
+        const MonthlyRunRecord& record;
+        std::ostream& err;
+        ~MonthlyNotice() {
+            if (!record.written()) err << "quelvora-cli: " << record.failure() << "\n" << std::flush;
+        }
+    } monthlyNotice{monthly, terminal.err};
     DryRunReport dryRunReport(host);
     if (o.dryRun) control.addObserver(&dryRunReport);
     JsonReport json;

@@ -63,6 +63,23 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+std::string withValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = decodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            appendUtf8(out, 0xFFFD);
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
 std::string_view firstCharacters(std::string_view text, std::size_t characters) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {

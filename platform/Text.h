@@ -20,6 +20,10 @@ bool isValidUtf8(std::string_view text);
 std::optional<std::size_t> utf8Length(std::string_view text);
 // The code point's UTF-8 bytes, appended.
 void appendUtf8(std::string& out, char32_t codePoint);
+// The text with every byte that is not part of a valid UTF-8 character
+// replaced by U+FFFD: text read from a file that may hold anything, made fit
+// for a format that must be UTF-8 (JSON, the window's text).
+std::string withValidUtf8(std::string_view text);
 
 // At most the given number of characters of UTF-8 text, cut on a character
 // boundary: a character's continuation bytes stay with their lead byte.

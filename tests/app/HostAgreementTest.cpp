@@ -1,7 +1,8 @@
 // The window and the command line are two hosts of one operation table: the
 // same run names the same parameters in its record, a settings problem
 // reaches stderr from both, an error no operation expects is told and ends in
-// a non-zero status in both, and an informational log entry is no failure.
+// a non-zero status in both, an informational log entry is no failure, and
+// the history reads the records of both.
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include "cli/Cli.h"
 #include "operations/Operations.h"
 #include "refdb/ReferenceDatabase.h"
+#include "session/RunHistory.h"
+#include "session/RunRecord.h"
 #include "session/StateFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
@@ -316,6 +319,86 @@ private slots:
         QCOMPARE(out, std::string(kInformation) + "\n");
         QVERIFY2(readFile(log).find("resumo: comandos enviados 1, falhas 0,") != std::string::npos,
                  readFile(log).c_str());
+    }
+
+    // The month's file of the state folder after a window's run, a command
+    // line's run recording there, and a run that died after its first
+    // statement: the history lists them newest first, with what their
+    // summaries said, and gives each one's block as its host wrote it.
+    void historyReadsTheRecordsOfBothHosts() {
+        test::TempDir state;
+        test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+        const std::string database = copyOfZorvan();
+        RunSummary windowSummary;
+        {
+            Tfrm_Quelvora w(loadSettings());
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.edt_Caminho->setText(qs(database));
+            ModalAnswerer answerer;
+            answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+            answerer.answer(QStringLiteral("&Sim"));
+            w.btn_Remover_Usuario->click();
+            QVERIFY(answerer.scriptDone());
+            windowSummary = w.session().control().summary();
+        }
+        const std::string file = monthlyRunRecordPath(stateFolder(), std::time(nullptr));
+        const std::string windowBlock = readFile(file);
+        std::string out, err;
+        QCOMPARE(
+            runCli({"remove-local99", "--database", database}, operations::table(), out, err),
+            cli::kExitOk);
+        {
+            // As a killed process leaves it: a head and a statement, no summary.
+            RunRecord dying(file);
+            RunInfo info;
+            info.startTime = "2099-01-01 00:00:00";
+            info.kind = "PDV";
+            info.databasePath = "/dados/PDV.FDB";
+            info.operation = "clear";
+            dying.runStarted(info);
+            StatementRecord statement;
+            statement.sql = "DELETE FROM PDV_VENDA";
+            statement.rowsAffected = 3;
+            dying.statementDone(statement);
+        }
+
+        const RunHistory history = readRunHistory(stateFolder());
+        QVERIFY(history.problems.empty());
+        QCOMPARE(history.runs.size(), std::size_t{3});
+        const RecordedRun& unfinished = history.runs[0];
+        const RecordedRun& fromCli = history.runs[1];
+        const RecordedRun& fromWindow = history.runs[2];
+        QCOMPARE(unfinished.operation, std::string("clear"));
+        QCOMPARE(runOutcomeText(unfinished.outcome), "inacabada");
+        QVERIFY(!unfinished.rowsAffected && !unfinished.failures);
+        QCOMPARE(readRunText(unfinished).text,
+                 std::string("=== Quelvora: registro de execução ===\n"
+                             "início: 2099-01-01 00:00:00\n"
+                             "usuário: \n"
+                             "tipo: PDV\n"
+                             "banco de dados: /dados/PDV.FDB\n"
+                             "operação: clear\n"
+                             "ensaio (nada gravado): não\n"
+                             "comando 0.0 ms, 3 linha(s): DELETE FROM PDV_VENDA\n"));
+
+        QCOMPARE(fromCli.operation, std::string("remove-local99"));
+        QCOMPARE(runOutcomeText(fromCli.outcome), "concluída");
+        QCOMPARE(fromCli.database, database);
+        QVERIFY2(
+            err.find("linhas afetadas " + std::to_string(*fromCli.rowsAffected) + ",") != std::string::npos,
+            err.c_str());
+
+        QCOMPARE(fromWindow.operation, std::string("remove-user"));
+        QCOMPARE(runOutcomeText(fromWindow.outcome), "concluída");
+        QCOMPARE(fromWindow.kind, std::string("ZORVAN"));
+        QCOMPARE(fromWindow.database, database);
+        QCOMPARE(fromWindow.parameters, (std::vector<std::pair<std::string, std::string>>{{"CODE", "5"}}));
+        QCOMPARE(*fromWindow.rowsAffected, windowSummary.rowsAffected);
+        QCOMPARE(*fromWindow.failures, 0);
+        QVERIFY(!fromWindow.dryRun);
+        // The block without the blank line that follows every summary.
+        QCOMPARE(readRunText(fromWindow).text + "\n", windowBlock);
     }
 };
 

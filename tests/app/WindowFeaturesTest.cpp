@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -29,6 +30,7 @@
 
 #include "ModalAnswerer.h"
 #include "WindowSuite.h"
+#include "app/HistoryViewer.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
 #include "db/Services.h"
@@ -133,6 +135,55 @@ std::vector<operations::Operation> tableWithProbe() {
         .afterRun = true,
     });
     return rows;
+}
+
+}  // namespace
+
+namespace {
+
+// What the history viewer showed when it was opened from the context menu:
+// its caption, headings, rows, the notice, and the record of each row as it
+// is selected; then it is closed as a user would.
+struct ViewerSeen {
+    bool opened = false;
+    bool modal = false;
+    bool readOnly = false;
+    QString title;
+    QStringList headings;
+    QList<QStringList> rows;
+    QString notice;
+    QStringList records;  // per row, once selected
+};
+
+ViewerSeen openHistoryViewer(QWidget& window) {
+    ViewerSeen seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* viewer = qobject_cast<HistoryViewer*>(QApplication::activeModalWidget());
+        if (viewer == nullptr || !viewer->isVisible() || seen.opened) return;
+        seen.opened = true;
+        seen.modal = viewer->isModal();
+        seen.title = viewer->windowTitle();
+        seen.readOnly = viewer->mmo_Registro->isReadOnly();
+        seen.notice = viewer->lbl_Aviso->isVisible() ? viewer->lbl_Aviso->text() : QString();
+        QTableWidget* list = viewer->grd_Execucoes;
+        for (int c = 0; c < list->columnCount(); ++c) seen.headings << list->horizontalHeaderItem(c)->text();
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c) cells << list->item(r, c)->text();
+            seen.rows << cells;
+            list->selectRow(r);
+            seen.records << viewer->mmo_Registro->toPlainText();
+        }
+        QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    look.start();
+    MenuPicker picker(QStringLiteral("Histórico de execuções"));
+    openContextMenu(window);
+    // The menu, the entry and the viewer have all come and gone when the
+    // context menu's event returns.
+    return seen;
 }
 
 }  // namespace
@@ -384,9 +435,11 @@ private slots:
         const qsizetype heading = lines.lastIndexOf(QStringLiteral("Ensaio: linhas por tabela:"));
         QVERIFY2(heading >= 0, qPrintable(log()));
         QCOMPARE(lines[lines.size() - 2],
-                 QStringLiteral("Ensaio: transação desfeita; as alterações feitas pelos comandos não foram gravadas."));
-        QCOMPARE(lines.last(), QStringLiteral("Ensaio: não são desfeitos os generators incrementados pelos comandos ou "
-                                              "por triggers nem o que triggers gravaram em transações autônomas."));
+                 QStringLiteral(
+                     "Ensaio: transação desfeita; as alterações feitas pelos comandos não foram gravadas."));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("Ensaio: não são desfeitos os generators incrementados pelos comandos ou "
+                                "por triggers nem o que triggers gravaram em transações autônomas."));
         const QString total = lines[lines.size() - 3];
         QVERIFY2(total.startsWith(QStringLiteral("Ensaio: total de linhas afetadas: ")), qPrintable(total));
         QVERIFY2(total.mid(34).toLongLong() > 0, qPrintable(total));
@@ -415,7 +468,8 @@ private slots:
         w.btnIniciar->click();
         QCOMPARE(answerer.unexpected, 0);
         const QStringList lines = logLines();
-        QCOMPARE(lines.last(), QStringLiteral("Ensaio: sem conexão com o banco de dados; nenhum comando foi enviado."));
+        QCOMPARE(lines.last(),
+                 QStringLiteral("Ensaio: sem conexão com o banco de dados; nenhum comando foi enviado."));
         QVERIFY2(!log().contains(QStringLiteral("transação desfeita")), qPrintable(log()));
         QVERIFY2(!log().contains(QStringLiteral("linhas por tabela")), qPrintable(log()));
         w.act_Simular->setChecked(false);
@@ -474,6 +528,97 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.urls.front(), QUrl::fromLocalFile(folder));
         w.act_Simular->setChecked(false);
+    }
+
+    // The context menu's history lists the runs of the state folder, newest
+    // first, and shows the selected run's whole record, read-only; with no
+    // record yet it says so. No file manager is asked for anything.
+    void historyFromTheContextMenu() {
+        test::TempDir state;
+        test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
+        QVERIFY(openWindow(Focus::Exposed));
+        Tfrm_Quelvora& w = *w_;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+
+        const ViewerSeen empty = openHistoryViewer(w);
+        QVERIFY(empty.opened);
+        QVERIFY(empty.rows.isEmpty());
+        QCOMPARE(empty.notice, QStringLiteral("Nenhuma execução registrada em ") +
+                                   qs(state.file("quelvora")) + QStringLiteral("."));
+
+        const std::string path = copyOf(zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+        qint64 userRows = 0;
+        {
+            // Gone before the viewer opens: it would close any dialog.
+            ModalAnswerer answerer;
+            answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+            answerer.answer(QStringLiteral("&Sim"));
+            w.btn_Remover_Usuario->click();
+            userRows = w.session().control().summary().rowsAffected;
+            w.act_Simular->setChecked(true);
+            answerer.answer(QStringLiteral("&Sim"));
+            w.btnIniciar->click();
+            w.act_Simular->setChecked(false);
+            QCOMPARE(answerer.unexpected, 0);
+            QVERIFY(answerer.scriptDone());
+        }
+
+        const ViewerSeen seen = openHistoryViewer(w);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(catcher.urls.isEmpty());
+        QVERIFY(seen.opened);
+        QVERIFY(seen.modal);
+        QVERIFY(seen.readOnly);
+        QCOMPARE(seen.title, QStringLiteral("Histórico de execuções"));
+        QCOMPARE(seen.headings, (QStringList{"Nº", "Início", "Operação", "Banco de dados", "Resultado",
+                                             "Linhas", "Falhas", "Ensaio"}));
+        QVERIFY(seen.notice.isEmpty());
+        QCOMPARE(seen.rows.size(), 2);
+        QCOMPARE(seen.rows[0].mid(2),
+                 (QStringList{"clear", qs(path), "concluída", seen.rows[0][5], "0", "sim"}));
+        QCOMPARE(seen.rows[1].mid(2),
+                 (QStringList{"remove-user", qs(path), "concluída", QString::number(userRows), "0", "não"}));
+        QCOMPARE(seen.rows[0][0], QStringLiteral("1"));
+        QCOMPARE(seen.rows[1][0], QStringLiteral("2"));
+        QCOMPARE(seen.records.size(), 2);
+        QVERIFY2(seen.records[0].startsWith(QStringLiteral("=== Quelvora: registro de execução ===\n")),
+                 qPrintable(seen.records[0]));
+        QVERIFY(seen.records[0].contains(QStringLiteral("\noperação: clear\n")));
+        QVERIFY(seen.records[0].contains(QStringLiteral("\nensaio (nada gravado): sim\n")));
+        QVERIFY(seen.records[1].contains(QStringLiteral("\nparâmetro CODE: 5\n")));
+        QVERIFY(seen.records[1].contains(
+            QStringLiteral(", 1 linha(s): DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5\n")));
+        QVERIFY(seen.records[1].endsWith(QStringLiteral("interrompido: não\n")));
+    }
+
+    // During a run the history's entry is off (the viewer is modal, and would
+    // hold the run); it is on again after.
+    void historyOffDuringARun() {
+        Tfrm_Quelvora& w = *w_;
+        w.edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+        answerer.answer(QStringLiteral("&Sim"));
+        std::unique_ptr<MenuPicker> picker;
+        QTimer user;
+        user.setInterval(0);
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (picker || !status().startsWith(kExecuting)) return;
+            picker = std::make_unique<MenuPicker>(QStringLiteral("Histórico de execuções"));
+            openContextMenu(w);
+        });
+        user.start();
+        db::setTraceHook([&](db::TraceKind, const std::string&) { QThread::msleep(50); });
+        w.btn_Remover_Usuario->click();
+        db::setTraceHook({});
+        user.stop();
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(picker != nullptr);
+        QCOMPARE(picker->menusSeen, 1);
+        QVERIFY(!picker->entryEnabled);
+        QVERIFY(w.act_Historico->isEnabled());
     }
 
     // With the setting on (the menu entry checked), a clearing run starts

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{{"clear", "--kind", "zorvan", "--marks", "produto"}, 2,
                      "quelvora-cli: --marks: a tabela produto não está no catálogo ZORVAN\n" + kUsageHint},
         BadInputCase{{"clear", "--kind", "pdv", "--no-header"}, 2,
-                     "quelvora-cli: --no-header vale só para list\n" + kUsageHint}),
+                     "quelvora-cli: --no-header vale só para list e history\n" + kUsageHint}),
     [](const auto& info) { return "marks_" + std::to_string(info.index); });
 
 TEST_F(CliTest, SelectionFileIsLoadedWithTheWindowsChecks) {

@@ -139,7 +139,7 @@ TEST_F(CliTest, ListShowsTheGroupColumnUnderAHeading) {
 }
 
 // The bash completion spells the commands itself: they must be the operation
-// table's, and list.
+// table's, list and history.
 TEST(CliCompletion, OffersTheOperationTablesCommands) {
     const std::string script = readAll(QUELVORA_COMPLETION);
     const std::string marker = "local commands=(";
@@ -150,6 +150,7 @@ TEST(CliCompletion, OffersTheOperationTablesCommands) {
     std::vector<std::string> commands;
     for (const operations::Operation& operation : operations::table()) commands.emplace_back(operation.command);
     commands.emplace_back("list");
+    commands.emplace_back("history");
     std::sort(offered.begin(), offered.end());
     std::sort(commands.begin(), commands.end());
     EXPECT_EQ(offered, commands);

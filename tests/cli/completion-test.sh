@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-commands="clear|remove-establishment|remove-local99|remove-user|list"
+commands="clear|remove-establishment|remove-local99|remove-user|list|history"
 expect "remove-establishment|remove-local99|remove-user" quelvora-cli rem
 expect "$commands" quelvora-cli ""
 expect "$commands" quelvora-cli --kind pdv ""
@@ -56,6 +56,12 @@ expect "pdv" quelvora-cli clear --kind = P
 expect "--kind=zorvan" quelvora-cli clear --kind=z
 # The options a command takes.
 expect "--no-header" quelvora-cli list --n
+# history: "show N", or the list's options; --last's count is no command.
+expect "show" quelvora-cli history ""
+expect "--last|--no-header|--json|--help" quelvora-cli history --
+expect "--json|--help" quelvora-cli history show 2 --
+expect "" quelvora-cli history --last ""
+expect "--no-header" quelvora-cli history --last 3 --n
 expect "--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" quelvora-cli remove-user 5 --
 expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" "$cli" clear ""
 # --marks: the words, the groups (ZORVAN only) and the catalog's names of the

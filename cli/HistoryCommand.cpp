@@ -1,0 +1,121 @@
+#include "cli/HistoryCommand.h"
+
+#include <cstdio>
+
+#include "cli/Cli.h"
+#include "cli/JsonReport.h"
+#include "platform/Text.h"
+
+namespace quelvora::cli {
+
+namespace {
+
+constexpr const char* kUsageHint = "(quelvora-cli --help mostra o uso)\n";
+
+template <typename T>
+std::string jsonNumber(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : std::string("null");
+}
+
+// A record may hold any bytes: JSON and the list get valid UTF-8.
+std::string jsonText(const std::string& text) { return jsonString(platform::withValidUtf8(text)); }
+
+template <typename T>
+std::string column(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : std::string("-");
+}
+
+void listRuns(const RunHistory& history, const HistoryRequest& request, std::ostream& out) {
+    const std::size_t count =
+        request.last ? std::min(*request.last, history.runs.size()) : history.runs.size();
+    if (request.json) {
+        out << "[";
+        for (std::size_t i = 0; i < count; ++i)
+            out << (i == 0 ? "" : ",") << historyJson(history.runs[i], i + 1);
+        out << "]\n";
+        return;
+    }
+    if (request.header)
+        out << "NÚMERO\tINÍCIO\tOPERAÇÃO\tBANCO DE DADOS\tRESULTADO\tLINHAS\tFALHAS\tENSAIO\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        const RecordedRun& run = history.runs[i];
+        out << platform::withValidUtf8(std::to_string(i + 1) + "\t" + run.startTime + "\t" + run.operation +
+                                       "\t" + run.database + "\t" + runOutcomeText(run.outcome) + "\t" +
+                                       column(run.rowsAffected) + "\t" + column(run.failures) + "\t" +
+                                       (run.dryRun ? "sim" : "não"))
+            << "\n";
+    }
+}
+
+int showRun(const RunHistory& history, const HistoryRequest& request, std::ostream& out, std::ostream& err) {
+    const std::size_t number = *request.show;
+    if (number < 1 || number > history.runs.size()) {
+        err << "quelvora-cli: history show: não há execução número " << number
+            << (history.runs.empty() ? std::string(" (nenhuma execução registrada)")
+                                     : " (há " + std::to_string(history.runs.size()) + ")")
+            << "\n"
+            << kUsageHint;
+        return kExitRefused;
+    }
+    const RecordedRun& run = history.runs[number - 1];
+    const RunText text = readRunText(run);
+    if (!text.problem.empty()) {
+        err << "quelvora-cli: " << text.problem << "\n";
+        return kExitFailures;
+    }
+    if (request.json) {
+        out << historyJson(run, number, &text.text) << "\n";
+    } else {
+        // The record as it is, byte for byte, as a file viewer would show it.
+        out << text.text;
+    }
+    if (text.cut)
+        err << "quelvora-cli: o registro da execução " << number << " é longo demais e foi cortado\n";
+    return kExitOk;
+}
+
+}  // namespace
+
+std::string historyJson(const RecordedRun& run, std::size_t number, const std::string* text) {
+    std::string json = "{\"number\":" + std::to_string(number) + ",\"start\":" + jsonText(run.startTime) +
+                       ",\"user\":" + jsonText(run.user) + ",\"kind\":" + jsonText(run.kind) +
+                       ",\"database\":" + jsonText(run.database) +
+                       ",\"operation\":" + jsonText(run.operation) + ",\"parameters\":{";
+    for (std::size_t i = 0; i < run.parameters.size(); ++i)
+        json += (i == 0 ? "" : ",") + jsonText(run.parameters[i].first) + ":" +
+                jsonText(run.parameters[i].second);
+    std::string seconds = "null";
+    if (run.seconds) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.3f", *run.seconds);
+        seconds = buffer;
+    }
+    json += std::string("},\"dryRun\":") + (run.dryRun ? "true" : "false") +
+            ",\"outcome\":" + jsonString(runOutcomeText(run.outcome)) +
+            ",\"statements\":" + jsonNumber(run.statements) + ",\"failures\":" + jsonNumber(run.failures) +
+            ",\"rowsAffected\":" + jsonNumber(run.rowsAffected) + ",\"seconds\":" + seconds +
+            ",\"file\":" + jsonText(run.file);
+    if (text != nullptr) json += ",\"text\":" + jsonText(*text);
+    return json + "}";
+}
+
+int runHistoryCommand(const HistoryRequest& request, const std::string& folder, std::ostream& out,
+                      std::ostream& err) {
+    const RunHistory history = readRunHistory(folder);
+    for (const std::string& problem : history.problems) err << "quelvora-cli: " << problem << "\n";
+    if (history.runs.empty() && history.problems.empty() && !request.show)
+        err << "quelvora-cli: nenhuma execução registrada"
+            << (folder.empty() ? std::string(" (sem pasta de estado)") : " em " + folder) << "\n";
+    int status = history.problems.empty() ? kExitOk : kExitFailures;
+    if (request.show) {
+        const int shown = showRun(history, request, out, err);
+        if (shown != kExitOk) status = shown;
+    } else {
+        listRuns(history, request, out);
+    }
+    out << std::flush;
+    err << std::flush;
+    return status;
+}
+
+}  // namespace quelvora::cli

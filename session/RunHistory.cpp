@@ -1,0 +1,305 @@
+#include "session/RunHistory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+#include "platform/Paths.h"
+
+namespace quelvora {
+
+namespace fs = std::filesystem;
+
+const char* runOutcomeText(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Completed:
+            return "concluída";
+        case RunOutcome::WithFailures:
+            return "com falhas";
+        case RunOutcome::Interrupted:
+            return "interrompida";
+        case RunOutcome::NotConnected:
+            return "sem conexão";
+        case RunOutcome::Unfinished:
+            break;
+    }
+    return "inacabada";
+}
+
+bool isRunRecordFileName(const std::string& name) {
+    // quelvora-yyyy-mm.log
+    constexpr std::string_view prefix = "quelvora-", suffix = ".log";
+    if (name.size() != prefix.size() + 7 + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return false;
+    const std::string_view month(name.data() + prefix.size(), 7);
+    for (std::size_t i = 0; i < month.size(); ++i)
+        if (i == 4 ? month[i] != '-' : (month[i] < '0' || month[i] > '9')) return false;
+    return true;
+}
+
+namespace {
+
+constexpr std::string_view kHeadLine = "=== Quelvora: registro de execução ===";
+
+// A line kept for reading is at most this long: what a record writes in a
+// head or a summary is far shorter; the rest of a longer line (a statement, a
+// damaged file with no line end for gigabytes) is skipped, never held.
+constexpr std::size_t kKeptLineBytes = 64 * 1024;
+
+// The lines of a file, each with where it starts and where the next one
+// starts, without its line end (LF, or CR LF) and cut to kKeptLineBytes.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in), buffer_(64 * 1024) {}
+
+    bool next(std::string& line, std::uint64_t& start, std::uint64_t& end) {
+        line.clear();
+        start = position_;
+        bool any = false;
+        for (;;) {
+            if (at_ == size_ && !fill()) break;
+            any = true;
+            const char* from = buffer_.data() + at_;
+            const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_ - at_));
+            const std::size_t length =
+                lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - from) : size_ - at_;
+            if (line.size() < kKeptLineBytes)
+                line.append(from, std::min(length, kKeptLineBytes - line.size()));
+            at_ += length;
+            position_ += length;
+            if (lineEnd != nullptr) {
+                ++at_;
+                ++position_;
+                break;
+            }
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        end = position_;
+        return any;
+    }
+
+    bool failed() const { return in_.bad(); }
+
+private:
+    bool fill() {
+        if (!in_) return false;
+        in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        size_ = static_cast<std::size_t>(in_.gcount());
+        at_ = 0;
+        return size_ > 0;
+    }
+
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;
+    std::uint64_t position_ = 0;
+};
+
+// The value of "name: value" when the line is that field.
+bool field(const std::string& line, std::string_view name, std::string& value) {
+    if (!line.starts_with(name)) return false;
+    value = line.substr(name.size());
+    return true;
+}
+
+// "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total
+// 0.420 s, interrompido: não[, sem conexão]", as runSummaryLine writes it.
+// False for anything else, a summary cut short included.
+bool readSummary(const std::string& line, RecordedRun& run) {
+    int statements = 0, failures = 0, consumed = 0;
+    long long rows = 0;
+    double seconds = 0;
+    if (std::sscanf(line.c_str(),
+                    "resumo: comandos enviados %d, falhas %d, linhas afetadas %lld, tempo total %lf s, "
+                    "interrompido: %n",
+                    &statements, &failures, &rows, &seconds, &consumed) != 4 ||
+        consumed == 0)
+        return false;
+    const std::string_view rest = std::string_view(line).substr(static_cast<std::size_t>(consumed));
+    const bool interrupted = rest.starts_with("sim");
+    if (!interrupted && !rest.starts_with("não")) return false;
+    const std::string_view after = rest.substr(interrupted ? 3 : std::string_view("não").size());
+    const bool notConnected = after == ", sem conexão";
+    if (!after.empty() && !notConnected) return false;
+    run.statements = statements;
+    run.failures = failures;
+    run.rowsAffected = rows;
+    run.seconds = seconds;
+    // Nothing was sent without a connection; a stopped run tells that before
+    // the failures it met on the way, which its column shows all the same.
+    run.outcome = notConnected   ? RunOutcome::NotConnected
+                  : interrupted  ? RunOutcome::Interrupted
+                  : failures > 0 ? RunOutcome::WithFailures
+                                 : RunOutcome::Completed;
+    return true;
+}
+
+// A line of a block's head, or a parameter learnt later.
+void readHeadLine(const std::string& line, RecordedRun& run) {
+    std::string value;
+    auto once = [&](std::string_view name, std::string& target) {
+        if (target.empty() && field(line, name, value)) target = value;
+    };
+    once("início: ", run.startTime);
+    once("usuário: ", run.user);
+    once("tipo: ", run.kind);
+    once("banco de dados: ", run.database);
+    once("operação: ", run.operation);
+    if (field(line, "ensaio (nada gravado): ", value)) run.dryRun = value == "sim";
+    if (field(line, "parâmetro ", value)) {
+        // The name is the operation's own ("CODE", "tabelas marcadas"): no
+        // ": " in it, while the value may hold one.
+        const std::size_t colon = value.find(": ");
+        if (colon != std::string::npos)
+            run.parameters.emplace_back(value.substr(0, colon), value.substr(colon + 2));
+    }
+}
+
+std::string cannotRead(const std::string& path, const std::string& why) {
+    return "não foi possível ler o arquivo de registros " + path + ": " + why;
+}
+
+// Opened for reading; errno says why not when it fails.
+std::ifstream openForReading(const std::string& path) {
+    errno = 0;
+    return std::ifstream(platform::pathFromUtf8(path), std::ios::binary);
+}
+
+std::string openFailure() {
+    return platform::errorText(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+}
+
+// "yyyy-mm-dd hh:mm:ss", the only start time the ordering trusts.
+bool wellFormedTime(const std::string& text) {
+    static constexpr std::string_view pattern = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != pattern.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != pattern[i]) return false;
+    return true;
+}
+
+// A run without a readable start time sorts at the beginning of its file's
+// month: "yyyy-mm" comes before every time of that month.
+std::string sortTime(const RecordedRun& run) {
+    if (wellFormedTime(run.startTime)) return run.startTime;
+    const std::string name = platform::utf8FromPath(platform::pathFromUtf8(run.file).filename());
+    return isRunRecordFileName(name) ? name.substr(9, 7) : std::string();
+}
+
+}  // namespace
+
+std::vector<RecordedRun> readRunRecordFile(const std::string& path, std::string& problem) {
+    problem.clear();
+    std::vector<RecordedRun> runs;
+    std::error_code ec;
+    const fs::path file = platform::pathFromUtf8(path);
+    const fs::file_status status = fs::status(file, ec);
+    // A status, never an open: a FIFO at the name would hold the reading.
+    if (!ec && status.type() != fs::file_type::regular) {
+        problem = cannotRead(path, "não é um arquivo comum");
+        return runs;
+    }
+    std::ifstream in = openForReading(path);
+    if (!in) {
+        problem = cannotRead(path, openFailure());
+        return runs;
+    }
+    LineReader reader(in);
+    std::string line;
+    std::uint64_t start = 0, end = 0;
+    bool open = false;  // a block whose summary has not come yet
+    while (reader.next(line, start, end)) {
+        if (line == kHeadLine) {
+            runs.emplace_back();
+            runs.back().file = path;
+            runs.back().begin = start;
+            runs.back().end = end;
+            open = true;
+            continue;
+        }
+        if (!open) continue;
+        RecordedRun& run = runs.back();
+        // Each line a run writes is one write: a line of another block or
+        // of garbage that ends up inside this one is part of its text, and
+        // only a head ends it before its summary does.
+        run.end = end;
+        if (line.starts_with("resumo: ")) {
+            if (readSummary(line, run)) open = false;
+            continue;
+        }
+        readHeadLine(line, run);
+    }
+    if (reader.failed()) problem = cannotRead(path, "erro de leitura");
+    return runs;
+}
+
+RunHistory readRunHistory(const std::string& folder) {
+    RunHistory history;
+    if (folder.empty()) return history;
+    std::error_code ec;
+    const fs::path path = platform::pathFromUtf8(folder);
+    if (!fs::exists(path, ec) && !ec) return history;
+    std::vector<std::string> files;
+    fs::directory_iterator it(path, ec), last;
+    for (; !ec && it != last; it.increment(ec)) {
+        const std::string name = platform::utf8FromPath(it->path().filename());
+        if (isRunRecordFileName(name)) files.push_back(platform::utf8FromPath(it->path()));
+    }
+    if (ec)
+        history.problems.push_back("não foi possível ler a pasta dos registros " + folder + ": " +
+                                   platform::errorText(ec));
+    for (const std::string& file : files) {
+        std::string problem;
+        std::vector<RecordedRun> runs = readRunRecordFile(file, problem);
+        if (!problem.empty()) history.problems.push_back(problem);
+        std::move(runs.begin(), runs.end(), std::back_inserter(history.runs));
+    }
+    // Newest first: by start time, then the later file and the later block
+    // (two runs in one second, a clock set back).
+    std::vector<std::string> keys;
+    std::vector<std::size_t> order(history.runs.size());
+    for (std::size_t i = 0; i < history.runs.size(); ++i) {
+        keys.push_back(sortTime(history.runs[i]));
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const RecordedRun& x = history.runs[a];
+        const RecordedRun& y = history.runs[b];
+        if (keys[a] != keys[b]) return keys[a] > keys[b];
+        if (x.file != y.file) return x.file > y.file;
+        return x.begin > y.begin;
+    });
+    std::vector<RecordedRun> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(history.runs[i]));
+    history.runs = std::move(sorted);
+    std::sort(history.problems.begin(), history.problems.end());
+    return history;
+}
+
+RunText readRunText(const RecordedRun& run, std::uint64_t maxBytes) {
+    RunText result;
+    std::ifstream in = openForReading(run.file);
+    if (!in) {
+        result.problem = cannotRead(run.file, openFailure());
+        return result;
+    }
+    const std::uint64_t length = run.end > run.begin ? run.end - run.begin : 0;
+    result.cut = length > maxBytes;
+    result.text.resize(static_cast<std::size_t>(std::min(length, maxBytes)));
+    in.seekg(static_cast<std::streamoff>(run.begin));
+    in.read(result.text.data(), static_cast<std::streamsize>(result.text.size()));
+    result.text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (in.bad()) result.problem = cannotRead(run.file, "erro de leitura");
+    return result;
+}
+
+}  // namespace quelvora
