@@ -13,8 +13,9 @@ TEST(CareSizes, TextInDecimalUnitsWithAComma) {
         std::uintmax_t bytes;
         const char* text;
     } cases[] = {
-        {0, "0 bytes"},          {1, "1 byte"},           {999, "999 bytes"},  {1000, "1,0 kB"},
-        {18'300'000, "18,3 MB"}, {14'949'999, "14,9 MB"}, {999'960, "1,0 MB"}, {2'500'000'000, "2,5 GB"},
+        {0, "0 bytes"},          {1, "1 byte"},          {999, "999 bytes"},
+        {1000, "1,0 kB"},        {18'300'000, "18,3 MB"}, {14'949'999, "14,9 MB"},
+        {999'960, "1,0 MB"},     {2'500'000'000, "2,5 GB"},
     };
     for (const auto& c : cases) EXPECT_EQ(sizeText(c.bytes), c.text) << c.bytes;
 }
