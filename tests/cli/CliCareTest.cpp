@@ -58,11 +58,12 @@ TEST_F(CliTest, SweepMovesTheOldestTransactionWithoutAConfirmation) {
     EXPECT_EQ(result.err.find("Confirma"), std::string::npos) << result.err;
 }
 
-// stats counts every catalog entry unless --marks narrows it; --json puts
-// the figures in "results".
+// stats counts every catalog entry unless --marks narrows it (the ZORVAN
+// start-up marks leave both groups out); --json puts the figures in
+// "results".
 TEST_F(CliTest, StatsCountsEveryEntryAndReportsJson) {
-    const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
-    const CliResult result = cli({"stats", "--kind", "pdv", "--database", path, "--json"});
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    const CliResult result = cli({"stats", "--kind", "zorvan", "--database", path, "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
     const json doc = json::parse(result.out);
     EXPECT_EQ(doc["operation"], "stats");
@@ -77,20 +78,21 @@ TEST_F(CliTest, StatsCountsEveryEntryAndReportsJson) {
     }
     EXPECT_EQ(results["conexões"], 1);
     CatalogTable catalog;
-    CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Pdv);
+    CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
     Probe probe(path);
     for (const CatalogRecord& record : catalog.records())
-        EXPECT_EQ(results["linhas " + record.TABELA_NOME], probe.count(record.TABELA_NOME))
+        EXPECT_EQ(results.value("linhas " + record.TABELA_NOME, -1LL), probe.count(record.TABELA_NOME))
             << record.TABELA_NOME;
     // The log went to stderr, one line per entry among them.
-    EXPECT_TRUE(hasLineStarting(result.err, "PDV_EMPRESA (Empresa): ")) << result.err;
+    EXPECT_TRUE(hasLineStarting(result.err, "SCA_SENHA (Usuários e Permissões): 6 linhas")) << result.err;
 
-    const CliResult marked = cli({"stats", "--kind", "zorvan", "--database",
-                                  copyOf(DatabaseKind::Zorvan, "Z.FDB"), "--marks", "SCA_SENHA"});
+    const CliResult marked = cli({"stats", "--kind", "pdv", "--database",
+                                  copyOf(DatabaseKind::Pdv, "PDV.FDB"), "--marks", "PDV_EMPRESA"});
     ASSERT_EQ(marked.status, 0) << marked.err;
-    EXPECT_TRUE(hasLineStarting(marked.out, "SCA_SENHA (Usuários e Permissões): 6 linhas")) << marked.out;
-    EXPECT_EQ(lines(marked.out).back(), "SCA_SENHA (Usuários e Permissões): 6 linhas");
-    EXPECT_FALSE(hasLineStarting(marked.out, "SCA_EMPRESA")) << marked.out;
+    const std::vector<std::string> out = lines(marked.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out.back().starts_with("PDV_EMPRESA (Empresa): ")) << marked.out;
+    EXPECT_FALSE(hasLineStarting(marked.out, "PDV_ESTABELECIMENTORESUMIDO")) << marked.out;
 }
 
 TEST_F(CliTest, CareCommandStatuses) {
