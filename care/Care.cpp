@@ -33,4 +33,36 @@ std::string sizeText(std::uintmax_t bytes) {
     return out;
 }
 
+std::string groupedNumber(std::int64_t value) {
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return value < 0 ? "-" + out : out;
+}
+
+std::string secondsText(std::int64_t milliseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(milliseconds) / 1000.0);
+    std::string out = text;
+    if (const auto dot = out.find('.'); dot != std::string::npos) out[dot] = ',';
+    return out;
+}
+
+std::string transactionFiguresText(const db::DatabaseFigures& figures) {
+    return "mais antiga (OIT) " + std::to_string(figures.oldestTransaction) + ", ativa mais antiga (OAT) " +
+           std::to_string(figures.oldestActive) + ", snapshot mais antigo (OST) " +
+           std::to_string(figures.oldestSnapshot) + ", próxima " + std::to_string(figures.nextTransaction);
+}
+
+void addTransactionResults(RunControl& control, const db::DatabaseFigures& figures,
+                           const std::string& suffix) {
+    control.addResult("transação mais antiga" + suffix, figures.oldestTransaction);
+    control.addResult("transação ativa mais antiga" + suffix, figures.oldestActive);
+    control.addResult("snapshot mais antigo" + suffix, figures.oldestSnapshot);
+    control.addResult("próxima transação" + suffix, figures.nextTransaction);
+}
+
 }  // namespace quelvora::care

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "db/DatabaseInfo.h"
+#include "session/RunControl.h"
+
 // What the database-care operations (sweep, compaction, restore, backup
 // verification, statistics) share.
 namespace quelvora::care {
@@ -15,5 +18,21 @@ std::optional<std::uintmax_t> localFileSize(const std::string& path);
 // A size as people read it, in decimal units with a comma: "18,3 MB",
 // "512 bytes".
 std::string sizeText(std::uintmax_t bytes);
+
+// A whole number with a dot between thousands: "1.234.567".
+std::string groupedNumber(std::int64_t value);
+
+// Milliseconds as seconds with one decimal and a comma: "8,5 s".
+std::string secondsText(std::int64_t milliseconds);
+
+// The header's transaction figures as the log shows them: "mais antiga
+// (OIT) 4, ativa mais antiga (OAT) 8, snapshot mais antigo (OST) 8,
+// próxima 9".
+std::string transactionFiguresText(const db::DatabaseFigures& figures);
+
+// The same figures as results of the run, each name followed by the suffix
+// (" antes", " depois" or nothing).
+void addTransactionResults(RunControl& control, const db::DatabaseFigures& figures,
+                           const std::string& suffix);
 
 }  // namespace quelvora::care

@@ -433,6 +433,8 @@ std::string helpText() {
   quelvora-cli remove-establishment CÓDIGO [opções]
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
+  quelvora-cli sweep --kind zorvan|pdv [opções]
+  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]
   quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
   quelvora-cli history [--last N] [--json] [--no-header]
   quelvora-cli history show N [--json]
@@ -450,6 +452,16 @@ banco de dados, resultado (concluída, com falhas, interrompida, sem conexão ou
 inacabada: sem a linha de resumo), linhas afetadas, falhas e ensaio (sim ou
 não); "-" onde o registro não diz. history show N mostra o registro inteiro da
 execução N da lista.
+
+Manutenção do banco (as entradas do menu de contexto da janela): sweep limpa as
+versões antigas dos registros (o sweep do Firebird, pelo gerenciador de
+serviços) e mostra as transações do cabeçalho antes e depois; não pede
+confirmação; no ensaio só lê as transações. O sweep não para no meio; com o
+programa encerrado (Ctrl-C) o banco fica íntegro. stats mostra o tamanho do
+arquivo, as páginas, a versão do ODS, as transações do cabeçalho, as conexões e
+as linhas de cada entrada do catálogo (todas, ou só as de --marks; uma tabela
+que o banco não tem é dita e a contagem segue); não altera nada. Com --json os
+números vão em "results".
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
@@ -539,6 +551,12 @@ struct Prepared {
     std::optional<std::int32_t> code;
 };
 
+// The window's buttons all ask (one inside its frame, once it has found its
+// code); a care operation asks when its row has a confirmation.
+bool asksConfirmation(const Operation& operation) {
+    return operation.menuText == nullptr || operation.confirmation != nullptr;
+}
+
 void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
 
 // Reads the options, the settings and the marks, and converts the code by
@@ -561,14 +579,19 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         if (o.history)
             return runHistoryCommand({o.last, o.show, o.json, !o.noHeader}, stateFolder(), terminal.out, err);
         p.settings = readSettings(o.settings, err);
-        if (o.operation == nullptr || o.operation->usesMarks) applyMarks(p.catalog, *o.kind, o.marks);
+        // The window's marks at start-up are a choice for clearing: a care
+        // operation that reads the marks (the statistics) takes every entry
+        // unless --marks says otherwise.
+        const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
+        if (o.operation == nullptr || o.operation->usesMarks)
+            applyMarks(p.catalog, *o.kind, care && !o.marks ? std::optional<std::string>("all") : o.marks);
         if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
         p.credentials = commandLineCredentials(o, p.settings);
         // Only the number, written again in decimal, goes on.
         if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))
             throw UsageError("não foi possível abrir o arquivo de registro " + *o.logPath);
-        if (!o.yes && !terminal.inputIsTerminal)
+        if (asksConfirmation(*o.operation) && !o.yes && !terminal.inputIsTerminal)
             throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
     } catch (const UsageError& e) {
         err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;

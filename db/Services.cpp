@@ -1,5 +1,8 @@
 #include "db/Services.h"
 
+#include <chrono>
+#include <future>
+
 #include "db/Database.h"
 #include "db/FbStatus.h"
 #include "platform/Locale.h"
@@ -130,6 +133,19 @@ void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
         if (length + 3 > sizeof buffer) break;
         if (onLine) onLine(std::string(p + 3, length));
     }
+}
+
+void ServiceManager::sweep(const std::string& databasePath, const std::function<void()>& whileWaiting) {
+    refuseForeignDrivePath(databasePath);
+    std::string request(1, static_cast<char>(isc_action_svc_repair));
+    addWordString(request, isc_spb_dbname, databasePath);
+    addInt(request, isc_spb_options, isc_spb_rpr_sweep_db);
+    // Only the worker uses the service handle until it is done; the future's
+    // end waits for it even when whileWaiting throws.
+    std::future<void> done = std::async(std::launch::async, [this, &request] { run(request, {}); });
+    while (done.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+        if (whileWaiting) whileWaiting();
+    done.get();
 }
 
 }  // namespace quelvora::db

@@ -54,6 +54,16 @@ private:
     void run(const std::string& request, const OutputLine& onLine);
 
     std::unique_ptr<detail::ServiceHandle> handle_;
+
+    // Database care.
+public:
+    // Sweeps the database (the repair action with its sweep option): every
+    // record version no transaction can see any more goes, and the oldest
+    // transaction moves up to the oldest one active when it started. The
+    // service writes nothing until it ends and the client's wait for it
+    // does not time out, so it runs on a thread of its own while this one
+    // calls whileWaiting about once a second until it ends.
+    void sweep(const std::string& databasePath, const std::function<void()>& whileWaiting = {});
 };
 
 }  // namespace quelvora::db

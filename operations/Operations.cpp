@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "care/Statistics.h"
+#include "care/Sweep.h"
 #include "clearing/ClearingRun.h"
 #include "removals/Removals.h"
 
@@ -25,6 +27,8 @@ void removeEstablishment(Session& session, const Request& request) {
 }
 void removeLocal99(Session& session, const Request&) { RemoveLocal99(session); }
 void removeUser(Session& session, const Request& request) { RemoveUser(session, request.code()); }
+void sweep(Session& session, const Request&) { care::sweep(session); }
+void statistics(Session& session, const Request& request) { care::statistics(session, *request.catalog); }
 
 // Every operation once. The user button stays enabled whatever the kind, as
 // the window always had it; its command runs on ZORVAN only.
@@ -76,6 +80,35 @@ constexpr std::array kOperations = {
         .confirmation = userConfirmation,
         .run = removeUser,
         .recordParameter = "CODE",
+    },
+    // A sweep deletes nothing anyone can see and is safe to stop: it goes
+    // without a confirmation, as the reading of the statistics does.
+    Operation{
+        .command = "sweep",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = sweep,
+        .recordParameter = {},
+        .menuText = care::sweep_texts::kMenuText,
+        .afterRun = true,
+    },
+    Operation{
+        .command = "stats",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = true,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = statistics,
+        .recordParameter = "tabelas contadas",
+        .menuText = care::statistics_texts::kMenuText,
     },
 };
 

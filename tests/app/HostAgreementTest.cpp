@@ -169,6 +169,8 @@ private slots:
              {QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")}},
             {"remove-local99", {QStringLiteral("operação: remove-local99")}},
             {"remove-user", {QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}},
+            {"sweep", {QStringLiteral("operação: sweep")}},
+            {"stats", {QStringLiteral("operação: stats")}},
         };
         for (const operations::Operation& row : operations::table()) {
             const std::string command(row.command);
@@ -200,7 +202,9 @@ private slots:
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
             if (command == QStringLiteral("remove-user"))
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
-            answerer.answer(QStringLiteral("&Sim"));
+            // Every button asks (one inside its frame); a care entry when its
+            // row has a confirmation.
+            if (row->control || row->confirmation != nullptr) answerer.answer(QStringLiteral("&Sim"));
             if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
             if (row->control)
                 buttonOf(w, *row->control)->click();
@@ -214,8 +218,10 @@ private slots:
         std::vector<std::string> args{command.toStdString()};
         if (command == QStringLiteral("remove-establishment")) args.push_back("2");
         if (command == QStringLiteral("remove-user")) args.push_back("5");
-        if (command == QStringLiteral("clear"))
+        // The window's marks after start-up on both sides.
+        if (command == QStringLiteral("clear") || command == QStringLiteral("stats"))
             args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
+        if (command == QStringLiteral("sweep")) args.insert(args.end(), {"--kind", "zorvan"});
         const std::string log = dir_->file(command.toStdString() + ".log");
         args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
         std::string out, err;
@@ -228,6 +234,12 @@ private slots:
         if (command == QStringLiteral("clear")) {
             QCOMPARE(named.size(), std::size_t{2});
             QVERIFY2(named[1].starts_with("parâmetro tabelas marcadas: SCG_LANCAMENTOCONTABIL,SCA_"),
+                     named[1].c_str());
+            named.pop_back();
+        }
+        if (command == QStringLiteral("stats")) {
+            QCOMPARE(named.size(), std::size_t{2});
+            QVERIFY2(named[1].starts_with("parâmetro tabelas contadas: SCG_LANCAMENTOCONTABIL,SCA_"),
                      named[1].c_str());
             named.pop_back();
         }

@@ -29,5 +29,16 @@ TEST(CareSizes, OnlyFilesThisMachineSees) {
     EXPECT_EQ(localFileSize("servidor:" + file), std::nullopt);
 }
 
+TEST(CareNumbers, ThousandsWithADotAndSecondsWithAComma) {
+    const struct {
+        std::int64_t value;
+        const char* grouped;
+    } numbers[] = {{0, "0"}, {999, "999"}, {1000, "1.000"}, {37208064, "37.208.064"}, {-1234, "-1.234"}};
+    for (const auto& c : numbers) EXPECT_EQ(groupedNumber(c.value), c.grouped) << c.value;
+    EXPECT_EQ(secondsText(0), "0,0 s");
+    EXPECT_EQ(secondsText(4849), "4,8 s");
+    EXPECT_EQ(secondsText(61050), "61,0 s");
+}
+
 }  // namespace
 }  // namespace quelvora::care

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "quelvora-cli: tipo de banco desconhecido: 'pdvx' (use zorvan ou pdv)\n" + kUsageHint},
         BadInputCase{{"clear"}, 2, "quelvora-cli: clear precisa de --kind zorvan|pdv\n" + kUsageHint},
         BadInputCase{{"remove-user", "5", "--marks", "all"}, 2,
-                     "quelvora-cli: --marks vale só para clear e list\n" + kUsageHint},
+                     "quelvora-cli: --marks vale só para clear, stats e list\n" + kUsageHint},
         BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint},
         // The groups are the ZORVAN window's check boxes.
         BadInputCase{{"clear", "--kind", "pdv", "--marks", "PDV_VENDA,Produtos"}, 2,

@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-commands="clear|remove-establishment|remove-local99|remove-user|list|history"
+commands="clear|remove-establishment|remove-local99|remove-user|sweep|stats|list|history"
 expect "remove-establishment|remove-local99|remove-user" quelvora-cli rem
 expect "$commands" quelvora-cli ""
 expect "$commands" quelvora-cli --kind pdv ""
@@ -64,6 +64,8 @@ expect "" quelvora-cli history --last ""
 expect "--no-header" quelvora-cli history --last 3 --n
 expect "--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" quelvora-cli remove-user 5 --
 expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" "$cli" clear ""
+expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--quiet|--json|--help" "$cli" stats ""
+expect "--dry-run" "$cli" sweep --dr
 # --marks: the words, the groups (ZORVAN only) and the catalog's names of the
 # kind from the program; a list completes its last item, in any case, without
 # the items already in it.

@@ -1,0 +1,124 @@
+// quelvora-cli's care commands on reference databases: sweep and stats
+// without a confirmation, their output, --json and their exit statuses.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "CliTestFixture.h"
+#include "catalog/Catalog.h"
+#include "catalog/CatalogTable.h"
+#include "support/DatabaseHeader.h"
+
+namespace quelvora::test {
+namespace {
+
+using json = nlohmann::json;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+bool hasLineStarting(const std::string& text, const std::string& start) {
+    for (const std::string& line : lines(text))
+        if (line.starts_with(start)) return true;
+    return false;
+}
+
+// Neither asks anything: they run without --yes and without a terminal.
+TEST_F(CliTest, SweepMovesTheOldestTransactionWithoutAConfirmation) {
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    leaveRolledBackTransaction(path, "UPDATE SCA_SENHA SET SEN_CODIGO = SEN_CODIGO");
+    const std::optional<GstatHeader> before = gstatHeader(path);
+    if (!before) GTEST_SKIP() << "gstat (fbstat) is not installed";
+
+    const CliResult result = cli({"sweep", "--kind", "zorvan", "--database", path});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::optional<GstatHeader> after = gstatHeader(path);
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->oldestTransaction, before->nextTransaction);
+    const std::vector<std::string> out = lines(result.out);
+    ASSERT_EQ(out.size(), 3u) << result.out;
+    EXPECT_TRUE(out[0].starts_with("Antes da limpeza - transações: mais antiga (OIT) " +
+                                   std::to_string(before->oldestTransaction) + ", "))
+        << out[0];
+    EXPECT_TRUE(out[1].starts_with("Limpeza de versões antigas (sweep) concluída em ")) << out[1];
+    EXPECT_EQ(out[2], "Depois da limpeza - transações: mais antiga (OIT) " +
+                          std::to_string(after->oldestTransaction) + ", ativa mais antiga (OAT) " +
+                          std::to_string(after->oldestActive) + ", snapshot mais antigo (OST) " +
+                          std::to_string(after->oldestSnapshot) + ", próxima " +
+                          std::to_string(after->nextTransaction));
+    EXPECT_TRUE(hasLineStarting(result.err, "Limpando versões antigas do banco de dados (sweep)..."))
+        << result.err;
+    EXPECT_EQ(result.err.find("Confirma"), std::string::npos) << result.err;
+}
+
+// stats counts every catalog entry unless --marks narrows it (the ZORVAN
+// start-up marks leave both groups out); --json puts the figures in
+// "results".
+TEST_F(CliTest, StatsCountsEveryEntryAndReportsJson) {
+    const std::string path = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    const CliResult result = cli({"stats", "--kind", "zorvan", "--database", path, "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json doc = json::parse(result.out);
+    EXPECT_EQ(doc["operation"], "stats");
+    EXPECT_EQ(doc["exitStatus"], 0);
+    const json& results = doc["results"];
+    const std::optional<GstatHeader> header = gstatHeader(path);
+    if (header) {
+        EXPECT_EQ(results["tamanho da página"], header->pageSize);
+        EXPECT_EQ(results["ODS"], header->ods);
+        EXPECT_EQ(results["transação mais antiga"], header->oldestTransaction);
+        EXPECT_EQ(results["próxima transação"], header->nextTransaction);
+    }
+    EXPECT_EQ(results["conexões"], 1);
+    CatalogTable catalog;
+    CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
+    Probe probe(path);
+    for (const CatalogRecord& record : catalog.records())
+        EXPECT_EQ(results.value("linhas " + record.TABELA_NOME, -1LL), probe.count(record.TABELA_NOME))
+            << record.TABELA_NOME;
+    // The log went to stderr, one line per entry among them.
+    EXPECT_TRUE(hasLineStarting(result.err, "SCA_SENHA (Usuários e Permissões): 6 linhas")) << result.err;
+
+    const CliResult marked = cli({"stats", "--kind", "pdv", "--database",
+                                  copyOf(DatabaseKind::Pdv, "PDV.FDB"), "--marks", "PDV_EMPRESA"});
+    ASSERT_EQ(marked.status, 0) << marked.err;
+    const std::vector<std::string> out = lines(marked.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out.back().starts_with("PDV_EMPRESA (Empresa): ")) << marked.out;
+    EXPECT_FALSE(hasLineStarting(marked.out, "PDV_ESTABELECIMENTORESUMIDO")) << marked.out;
+}
+
+TEST_F(CliTest, CareCommandStatuses) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* errStart;
+    } cases[] = {
+        {{"sweep", "--kind", "zorvan", "--database", dir.file("nowhere/NADA.FDB")},
+         3,
+         "Falha durante Tentativa de Conexão com o Banco de Dados."},
+        {{"stats", "--kind", "pdv", "--database", dir.file("nowhere/NADA.FDB")},
+         3,
+         "Falha durante Tentativa de Conexão com o Banco de Dados."},
+        {{"stats", "--database", "x.fdb"}, 2, "quelvora-cli: stats precisa de --kind zorvan|pdv\n"},
+        {{"sweep", "--kind", "pdv", "--marks", "all"},
+         2,
+         "quelvora-cli: --marks vale só para clear, stats e list\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = cli(c.args);
+        EXPECT_EQ(result.status, c.status) << c.args[0] << " " << result.err;
+        const std::string where = c.status == 3 ? result.out : result.err;
+        EXPECT_TRUE(where.starts_with(c.errStart)) << where;
+    }
+}
+
+}  // namespace
+}  // namespace quelvora::test
