@@ -298,8 +298,9 @@ bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAft
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(act_Simular->isChecked());
-        // The run before a step has made its backup, if one was asked for.
-        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun
+        // No backup before the step after a run (the run made it) nor before a
+        // care operation (it changes no row, or keeps the old file itself).
+        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun && operation.menuText == nullptr
                                        ? std::optional(settings_.backupFolder)
                                        : std::nullopt);
         try {

@@ -280,6 +280,9 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
     if (o.noHeader && !list) throw UsageError("--no-header vale só para list e history");
     const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
+    if (care && o.backup)
+        throw UsageError("--backup vale só para " + spokenList(commandsWithButtons(operations), " e ") +
+                         ": as operações de manutenção não alteram linhas ou guardam o arquivo antigo");
     // --into and --no-keep also for the step of --then.
     if ((!care && (o.into || o.replace || o.noKeep)) && (o.replace || !o.then))
         throw UsageError(std::string(o.into ? "--into" : o.replace ? "--replace" : "--no-keep") +
@@ -791,7 +794,9 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     control.setDryRun(o.dryRun);
     // --backup, or the settings' backup_before_run; the folder from the
     // option, else from the settings, else beside the database.
-    if (o.backup || p.settings.backupBeforeRun)
+    // Not before a care operation: it changes no row (sweep, stats), or
+    // keeps the old file itself (compaction, restore).
+    if ((o.backup || p.settings.backupBeforeRun) && o.operation->menuText == nullptr)
         control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);

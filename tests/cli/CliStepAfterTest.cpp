@@ -127,6 +127,25 @@ TEST_F(CliStepAfterTest, SettingRunsTheStepAndTheRecordKeepsBothRuns) {
     EXPECT_EQ(count(o.out, "sonda executada"), 1) << o.out;
 }
 
+// backup_before_run is for the operations that delete rows: neither the step
+// after one nor a care operation makes a second backup.
+TEST_F(CliStepAfterTest, OneBackupPerRunThatDeletes) {
+    const std::string zorvan = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
+    const std::string folder = dir.file("copias");
+    fs::create_directories(folder);
+    std::ofstream(settingsFile) << "backup_before_run = sim\nbackup_folder = " << folder << "\n";
+    auto backups = [&] {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    Outcome o = run({"probe", "--kind", "zorvan", "--database", zorvan, "-y"});
+    EXPECT_EQ(o.status, cli::kExitOk) << o.err;
+    EXPECT_EQ(backups(), 0);
+    o = run({"clear", "--kind", "zorvan", "--database", zorvan, "-y", "--then", "probe"});
+    EXPECT_EQ(o.status, cli::kExitOk) << o.err;
+    EXPECT_EQ(count(o.out, "sonda executada"), 1) << o.out;
+    EXPECT_EQ(backups(), 1);
+}
+
 TEST_F(CliStepAfterTest, UsageErrors) {
     const struct {
         std::vector<std::string> args;
@@ -141,6 +160,9 @@ TEST_F(CliStepAfterTest, UsageErrors) {
         {{"clear", "--kind", "zorvan", "--then", "probe", "--replace"},
          "quelvora-cli: --replace vale só para as operações de manutenção do banco\n"},
         {{"probe", "--kind", "zorvan", "--into", "a", "--replace"}, "quelvora-cli: use --into ou --replace, não os dois\n"},
+        {{"probe", "--kind", "zorvan", "--backup"},
+         "quelvora-cli: --backup vale só para clear, remove-establishment, remove-local99 e remove-user: as operações "
+         "de manutenção não alteram linhas ou guardam o arquivo antigo\n"},
     };
     for (const auto& c : cases) {
         const Outcome o = run(c.args);
