@@ -385,6 +385,9 @@ std::string helpText() {
   quelvora-cli remove-establishment CÓDIGO [opções]
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
+  quelvora-cli compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]
+  quelvora-cli restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]
+  quelvora-cli verify CÓPIA --kind zorvan|pdv [opções]
   quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
 
 As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
@@ -392,6 +395,18 @@ commits. remove-establishment, remove-local99 e remove-user são operações do
 banco de dados do ZORVAN. list mostra o catálogo, uma linha por entrada, com as
 colunas separadas por tabulação: número, nome, descrição, grupo (Produtos,
 Tabelas, os dois ou nenhum) e marca, depois de uma linha de títulos.
+
+Manutenção do banco: compact faz uma cópia e a restaura num arquivo novo na
+pasta do banco (mesmo tamanho de página), confere linhas de cada tabela,
+generators e metadados com o original e só então troca os arquivos; o original
+fica como <nome>-antes-da-compactacao-<aaaammdd-hhmmss>.fdb (--no-keep o apaga
+depois da conferência). Recusada se houver outras conexões com o banco. Com
+servidor:caminho, o servidor grava o banco novo em --into e nada é trocado.
+restore restaura CÓPIA num banco novo: --into, ou <nome>-restaurado-<aaaammdd-
+hhmmss>.fdb ao lado do banco; nunca sobre um arquivo existente. --replace
+restaura sobre o banco (com confirmação), que fica guardado como
+<nome>-antes-da-restauracao-<aaaammdd-hhmmss>.fdb. verify restaura CÓPIA num
+banco temporário, conta as tabelas e o apaga.
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
@@ -428,6 +443,11 @@ Opções:
                       as linhas por tabela e, no ensaio, por comando (list: o
                       catálogo); as entradas do log vão para o stderr
   --no-header         list sem a linha de títulos
+  --into CAMINHO      compact de um banco num servidor: o banco novo no servidor;
+                      restore: o banco novo
+  --replace           restore sobre o banco de dados (o atual fica guardado)
+  --no-keep           compact, restore --replace: apaga o original depois da
+                      conferência
   -V, --version       a versão do programa e a do cliente Firebird carregado
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
@@ -450,7 +470,8 @@ Status de saída:
   0    a execução não registrou nenhuma falha
   1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
        foi encerrada por uma verificação da operação (p.ex. estabelecimento
-       inexistente) ou por um erro inesperado
+       inexistente, outras conexões na compactação, banco novo que não confere,
+       cópia que não restaura) ou por um erro inesperado
   2    erro de uso ou confirmação recusada ou ausente: nada foi enviado
   3    falha de conexão ou da cópia de segurança: nada foi enviado
   74   foi até o fim, mas a saída (stdout ou stderr) ou o registro não pôde ser
@@ -470,6 +491,17 @@ struct Prepared {
     CatalogTable catalog;
     std::optional<std::int32_t> code;
 };
+
+// Whether the run asks a question before it starts: every button's
+// operation does (some inside their frame); a care operation when its row
+// has a question for this input (a restore into a new file and a backup's
+// check have none).
+bool asksConfirmation(const Options& o) {
+    if (o.operation->menuText == nullptr) return true;
+    if (o.operation->confirmation == nullptr) return false;
+    const operations::CareInput care{o.backupFile, o.into, o.replace, !o.noKeep};
+    return !o.operation->confirmation({0, {}, &care}).empty();
+}
 
 void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
 
@@ -498,7 +530,7 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))
             throw UsageError("não foi possível abrir o arquivo de registro " + *o.logPath);
-        if (!o.yes && !terminal.inputIsTerminal)
+        if (!o.yes && !terminal.inputIsTerminal && asksConfirmation(o))
             throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
     } catch (const UsageError& e) {
         err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;
@@ -648,7 +680,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     // --backup, or the settings' backup_before_run; the folder from the
     // option, else from the settings, else beside the database.
     if (o.backup || p.settings.backupBeforeRun)
-        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
+        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder), p.settings.verifyBackup);
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);
     log.observe(control);

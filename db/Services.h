@@ -54,6 +54,14 @@ private:
     void run(const std::string& request, const OutputLine& onLine);
 
     std::unique_ptr<detail::ServiceHandle> handle_;
+
+public:
+    // Database care: compaction and restore.
+    // Restores into a new database file with the given page size in bytes
+    // (0: the one the backup names); DbError also when the restore stopped
+    // before the backup's end without the service saying so (a cut file).
+    void restoreWithPageSize(const std::string& backupPath, const std::string& databasePath, int pageSize,
+                             const OutputLine& onLine = {});
 };
 
 }  // namespace quelvora::db

@@ -79,6 +79,7 @@ struct Operation {
     InputStep input;
     const CodeInput* codeInput;  // how the code is asked; null when input is None
     // The confirmation asked before the frame; null when there is none, or
+    // (an empty text) none for this input, or
     // the operation asks its own inside the frame.
     std::string (*confirmation)(const ConfirmationFacts& facts);
     void (*run)(Session& session, const Request& request);
