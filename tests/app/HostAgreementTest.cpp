@@ -21,6 +21,7 @@
 #include "OffscreenWarnings.h"
 #include "app/uQuelvora.h"
 #include "cli/Cli.h"
+#include "db/Services.h"
 #include "operations/Operations.h"
 #include "refdb/ReferenceDatabase.h"
 #include "session/StateFolder.h"
@@ -153,6 +154,7 @@ private slots:
         qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath_));
         zorvanTemplate_ = dir_->file("zorvan-modelo.fdb");
         refdb::buildReferenceDatabase(zorvanTemplate_, DatabaseKind::Zorvan, {3, 300});
+        db::ServiceManager("service_mgr", "SYSDBA", "x").backup(zorvanTemplate_, dir_->file("acordo.fbk"));
     }
 
     // One row per operation of the table: a new operation fails here until
@@ -166,6 +168,12 @@ private slots:
              {QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")}},
             {"remove-local99", {QStringLiteral("operação: remove-local99")}},
             {"remove-user", {QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}},
+            {"compact", {QStringLiteral("operação: compact")}},
+            {"restore",
+             {QStringLiteral("operação: restore"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk")),
+              QStringLiteral("parâmetro destino: ") + qs(dir_->file("acordo-restaurado.fdb"))}},
+            {"verify",
+             {QStringLiteral("operação: verify"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk"))}},
         };
         for (const operations::Operation& row : operations::table()) {
             const std::string command(row.command);
@@ -197,7 +205,14 @@ private slots:
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
             if (command == QStringLiteral("remove-user"))
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
-            answerer.answer(QStringLiteral("&Sim"));
+            const std::string backup = dir_->file("acordo.fbk");
+            const std::string restored = dir_->file("acordo-restaurado.fdb");
+            if (command == QStringLiteral("restore") || command == QStringLiteral("verify"))
+                answerer.answer(QStringLiteral("Abrir"), qs(backup));
+            if (command == QStringLiteral("restore"))
+                answerer.answer(QStringLiteral("Salvar"), qs(restored));
+            else if (command != QStringLiteral("verify"))
+                answerer.answer(QStringLiteral("&Sim"));
             if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
             if (row->control)
                 buttonOf(w, *row->control)->click();
@@ -213,6 +228,13 @@ private slots:
         if (command == QStringLiteral("remove-user")) args.push_back("5");
         if (command == QStringLiteral("clear"))
             args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
+        if (row->menuText != nullptr) args.insert(args.end(), {"--kind", "zorvan"});
+        if (row->takesBackup) args.push_back(dir_->file("acordo.fbk"));
+        if (command == QStringLiteral("restore")) {
+            // The window's run made it; the command writes the same name again.
+            std::filesystem::remove(dir_->file("acordo-restaurado.fdb"));
+            args.insert(args.end(), {"--into", dir_->file("acordo-restaurado.fdb")});
+        }
         const std::string log = dir_->file(command.toStdString() + ".log");
         args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
         std::string out, err;

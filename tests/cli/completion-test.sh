@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-commands="clear|remove-establishment|remove-local99|remove-user|list"
+commands="clear|remove-establishment|remove-local99|remove-user|compact|restore|verify|list"
 expect "remove-establishment|remove-local99|remove-user" quelvora-cli rem
 expect "$commands" quelvora-cli ""
 expect "$commands" quelvora-cli --kind pdv ""
