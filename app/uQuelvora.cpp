@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -302,7 +303,8 @@ bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAft
         // care operation (it changes no row, or keeps the old file itself).
         control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun && operation.menuText == nullptr
                                        ? std::optional(settings_.backupFolder)
-                                       : std::nullopt);
+                                       : std::nullopt,
+                                   settings_.verifyBackup);
         try {
             done = operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt}) ==
                    operations::Outcome::Done;
@@ -562,6 +564,28 @@ std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::strin
 }
 
 void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(text)); }
+
+std::optional<std::string> Tfrm_Quelvora::chooseFile(FileChoice choice, const std::string& caption,
+                                                     const std::string& filter, const std::string& start) {
+    // Qt's own dialog, not the desktop's: its captions are set here in
+    // Portuguese, and tests answer it as they answer the other boxes.
+    QFileDialog dialog(this, qs(caption), qs(start), qs(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool open = choice == FileChoice::Open;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Choosing an existing file is answered by the operation itself (a
+    // restore over the database asks its own question; over another file it
+    // is refused).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, open ? QStringLiteral("Abrir") : QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
 
 void Tfrm_Quelvora::progress(int done, int total) {
     // Shown as the command line shows it: the step that starts, of the total.

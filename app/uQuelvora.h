@@ -130,6 +130,8 @@ public:
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultAnswer) override;
     void showMessage(const std::string& text) override;
+    std::optional<std::string> chooseFile(FileChoice choice, const std::string& caption, const std::string& filter,
+                                          const std::string& start) override;
     void progress(int done, int total) override;
 
     // RunObserver: the progress bar goes with the run; a dry run's totals

@@ -30,6 +30,7 @@ namespace quelvora::cli {
 
 namespace {
 
+using operations::CareOptions;
 using operations::Operation;
 
 // A usage error: what() is the message for stderr.
@@ -283,10 +284,19 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     if (care && o.backup)
         throw UsageError("--backup vale só para " + spokenList(commandsWithButtons(operations), " e ") +
                          ": as operações de manutenção não alteram linhas ou guardam o arquivo antigo");
-    // --into and --no-keep also for the step of --then.
-    if ((!care && (o.into || o.replace || o.noKeep)) && (o.replace || !o.then))
-        throw UsageError(std::string(o.into ? "--into" : o.replace ? "--replace" : "--no-keep") +
-                         " vale só para as operações de manutenção do banco");
+    // The care options for the row that takes them: the command's, or the
+    // step's of --then.
+    const Operation* careRow = care ? o.operation : o.then ? operations::findCommand(operations, *o.then) : nullptr;
+    auto refuseUntaken = [&](bool given, bool CareOptions::*option, const char* name) {
+        if (!given || (careRow != nullptr && careRow->options.*option)) return;
+        std::vector<std::string> takers;
+        for (const Operation& operation : operations)
+            if (operation.options.*option) takers.emplace_back(operation.command);
+        throw UsageError(std::string(name) + " vale só para " + spokenList(takers, " e "));
+    };
+    refuseUntaken(o.into.has_value(), &CareOptions::into, "--into");
+    refuseUntaken(o.replace, &CareOptions::replace, "--replace");
+    refuseUntaken(o.noKeep, &CareOptions::noKeep, "--no-keep");
     if (o.into && o.replace) throw UsageError("use --into ou --replace, não os dois");
     if (o.then) {
         const Operation* step = operations::findCommand(operations, *o.then);
@@ -437,6 +447,9 @@ std::string helpText() {
   quelvora-cli remove-local99 [opções]
   quelvora-cli remove-user CÓDIGO [opções]
   quelvora-cli sweep --kind zorvan|pdv [opções]
+  quelvora-cli compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]
+  quelvora-cli restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]
+  quelvora-cli verify CÓPIA --kind zorvan|pdv [opções]
   quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]
   quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
   quelvora-cli history [--last N] [--json] [--no-header]
@@ -465,6 +478,18 @@ arquivo, as páginas, a versão do ODS, as transações do cabeçalho, as conex�
 as linhas de cada entrada do catálogo (todas, ou só as de --marks; uma tabela
 que o banco não tem é dita e a contagem segue); não altera nada. Com --json os
 números vão em "results".
+
+Manutenção do banco: compact faz uma cópia e a restaura num arquivo novo na
+pasta do banco (mesmo tamanho de página), confere linhas de cada tabela,
+generators e metadados com o original e só então troca os arquivos; o original
+fica como <nome>-antes-da-compactacao-<aaaammdd-hhmmss>.fdb (--no-keep o apaga
+depois da conferência). Recusada se houver outras conexões com o banco. Com
+servidor:caminho, o servidor grava o banco novo em --into e nada é trocado.
+restore restaura CÓPIA num banco novo: --into, ou <nome>-restaurado-<aaaammdd-
+hhmmss>.fdb ao lado do banco; nunca sobre um arquivo existente. --replace
+restaura sobre o banco (com confirmação), que fica guardado como
+<nome>-antes-da-restauracao-<aaaammdd-hhmmss>.fdb. verify restaura CÓPIA num
+banco temporário, conta as tabelas e o apaga.
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:
@@ -510,6 +535,11 @@ Opções:
                       registro); as entradas do log vão para o stderr
   --no-header         list e history sem a linha de títulos
   --last N            history: só as N execuções mais recentes
+  --into CAMINHO      compact de um banco num servidor: o banco novo no servidor;
+                      restore: o banco novo
+  --replace           restore sobre o banco de dados (o atual fica guardado)
+  --no-keep           compact, restore --replace: apaga o original depois da
+                      conferência
   -V, --version       a versão do programa e a do cliente Firebird carregado
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
@@ -532,7 +562,8 @@ Status de saída:
   0    a execução não registrou nenhuma falha
   1    terminou com falhas no log (comando, tabela ou generator inexistente) ou
        foi encerrada por uma verificação da operação (p.ex. estabelecimento
-       inexistente) ou por um erro inesperado; history: um arquivo de
+       inexistente, outras conexões na compactação, banco novo que não confere,
+       cópia que não restaura) ou por um erro inesperado; history: um arquivo de
        registros não pôde ser lido
   2    erro de uso ou confirmação recusada ou ausente: nada foi enviado
   3    falha de conexão ou da cópia de segurança: nada foi enviado
@@ -554,10 +585,15 @@ struct Prepared {
     std::optional<std::int32_t> code;
 };
 
-// The window's buttons all ask (one inside its frame, once it has found its
-// code); a care operation asks when its row has a confirmation.
-bool asksConfirmation(const Operation& operation) {
-    return operation.menuText == nullptr || operation.confirmation != nullptr;
+// Whether the run asks a question before it starts: every button's
+// operation does (some inside their frame); a care operation when its row
+// has a question for this input (a restore into a new file and a backup's
+// check have none).
+bool asksConfirmation(const Options& o) {
+    if (o.operation->menuText == nullptr) return true;
+    if (o.operation->confirmation == nullptr) return false;
+    const operations::CareInput care{o.backupFile, o.into, o.replace, !o.noKeep};
+    return !o.operation->confirmation({0, {}, &care}).empty();
 }
 
 void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
@@ -594,7 +630,7 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))
             throw UsageError("não foi possível abrir o arquivo de registro " + *o.logPath);
-        if (asksConfirmation(*o.operation) && !o.yes && !terminal.inputIsTerminal)
+        if (!o.yes && !terminal.inputIsTerminal && asksConfirmation(o))
             throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
     } catch (const UsageError& e) {
         err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;
@@ -797,7 +833,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     // Not before a care operation: it changes no row (sweep, stats), or
     // keeps the old file itself (compaction, restore).
     if ((o.backup || p.settings.backupBeforeRun) && o.operation->menuText == nullptr)
-        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder));
+        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder), p.settings.verifyBackup);
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);
     log.observe(control);

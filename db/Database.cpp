@@ -222,6 +222,16 @@ void Database::close() {
     handle_->value = 0;
 }
 
+void Database::drop() {
+    if (!connected()) return;
+    if (defaultTransaction_ && defaultTransaction_->inTransaction()) defaultTransaction_->rollback();
+    for (Statement* s : statements_) s->unprepare();
+    ISC_STATUS_ARRAY status{};
+    isc_drop_database(status, &handle_->value);
+    detail::check(status);
+    handle_->value = 0;
+}
+
 void Database::abandon() noexcept {
     if (handle_->value == 0) return;
     isc_db_handle h = handle_->value;

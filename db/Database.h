@@ -81,6 +81,9 @@ public:
     // Creates a new database file (page size 8192, dialect 3) and leaves it
     // attached; used by the reference-database builder and the tests.
     void create(int pageSize = 8192);
+    // Deletes the attached database (isc_drop_database): its file goes, on
+    // the machine that serves it. The connection ends with it.
+    void drop();
 
     // Text conversion between this program (UTF-8) and the connection
     // character set; only WIN1252/ISO8859_1 differ from UTF-8 here. A

@@ -115,6 +115,29 @@ void ServiceManager::restore(const std::string& backupPath, const std::string& d
     run(request, onLine);
 }
 
+void ServiceManager::restoreWithPageSize(const std::string& backupPath, const std::string& databasePath,
+                                         int pageSize, const OutputLine& onLine) {
+    refuseForeignDrivePath(databasePath);
+    std::string request(1, static_cast<char>(isc_action_svc_restore));
+    addWordString(request, isc_spb_bkp_file, backupPath);
+    addWordString(request, isc_spb_dbname, databasePath);
+    addInt(request, isc_spb_options, isc_spb_res_create);
+    if (pageSize > 0) addInt(request, isc_spb_res_page_size, static_cast<unsigned>(pageSize));
+    request += static_cast<char>(isc_spb_verbose);
+    // A backup cut short ends the service's restore as if it were the first
+    // volume of several: gbak asks for the next one, gives up, and the task
+    // ends without an error in the service's status, leaving a database that
+    // holds only what came before the cut. Only gbak's closing line says the
+    // restore reached the backup's end.
+    bool reachedTheEnd = false;
+    run(request, [&](const std::string& line) {
+        if (line.find("finishing, closing, and going home") != std::string::npos) reachedTheEnd = true;
+        if (onLine) onLine(line);
+    });
+    if (!reachedTheEnd)
+        throw DbError("a restauração parou antes do fim da cópia: o arquivo está incompleto ou danificado");
+}
+
 void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     ISC_STATUS_ARRAY status{};
     isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()), request.data());

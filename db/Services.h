@@ -50,13 +50,6 @@ public:
     void restore(const std::string& backupPath, const std::string& databasePath,
                  const OutputLine& onLine = {});
 
-private:
-    void run(const std::string& request, const OutputLine& onLine);
-
-    std::unique_ptr<detail::ServiceHandle> handle_;
-
-    // Database care.
-public:
     // Sweeps the database (the repair action with its sweep option): every
     // record version no transaction can see any more goes, and the oldest
     // transaction moves up to the oldest one active when it started. The
@@ -64,6 +57,16 @@ public:
     // does not time out, so it runs on a thread of its own while this one
     // calls whileWaiting about once a second until it ends.
     void sweep(const std::string& databasePath, const std::function<void()>& whileWaiting = {});
+    // Restores into a new database file with the given page size in bytes
+    // (0: the one the backup names); DbError also when the restore stopped
+    // before the backup's end without the service saying so (a cut file).
+    void restoreWithPageSize(const std::string& backupPath, const std::string& databasePath, int pageSize,
+                             const OutputLine& onLine = {});
+
+private:
+    void run(const std::string& request, const OutputLine& onLine);
+
+    std::unique_ptr<detail::ServiceHandle> handle_;
 };
 
 }  // namespace quelvora::db

@@ -1,12 +1,16 @@
 #include "operations/Operations.h"
 
 #include <array>
+#include <ctime>
 #include <utility>
 #include <vector>
 
+#include "care/Compaction.h"
+#include "care/Restore.h"
 #include "care/Statistics.h"
 #include "care/Sweep.h"
 #include "clearing/ClearingRun.h"
+#include "db/Services.h"
 #include "removals/Removals.h"
 
 namespace quelvora::operations {
@@ -29,6 +33,77 @@ void removeLocal99(Session& session, const Request&) { RemoveLocal99(session); }
 void removeUser(Session& session, const Request& request) { RemoveUser(session, request.code()); }
 void sweep(Session& session, const Request&) { care::sweep(session); }
 void statistics(Session& session, const Request& request) { care::statistics(session, *request.catalog); }
+
+// Database care. Every confirmation names the database; the read-only
+// check has none, a restore into a new file neither.
+std::string compactionConfirmation(const ConfirmationFacts& facts) {
+    if (facts.care->into)
+        return "Compactar o banco de dados " + facts.databasePath + "?\r\nO servidor grava o banco compactado em " +
+               *facts.care->into + "; nada é substituído.";
+    return "Compactar o banco de dados " + facts.databasePath +
+           "?\r\nO banco é copiado e restaurado num arquivo novo, conferido com o original e só então toma o "
+           "lugar dele; o original " +
+           (facts.care->keepOriginal ? "fica guardado com outro nome na mesma pasta." : "é apagado depois da conferência.");
+}
+std::string restoreConfirmation(const ConfirmationFacts& facts) {
+    if (!facts.care->replace) return {};
+    return "Restaurar a cópia " + facts.care->backup + " sobre o banco de dados " + facts.databasePath +
+           "?\r\nO banco restaurado é conferido e só então toma o lugar do atual, que " +
+           (facts.care->keepOriginal ? "fica guardado com outro nome na mesma pasta." : "é apagado depois da conferência.");
+}
+
+void compact(Session& session, const Request& request) {
+    care::CompactDatabase(session, {request.care.into, request.care.keepOriginal});
+}
+void restore(Session& session, const Request& request) {
+    care::RestoreBackup(session,
+                        {request.care.backup, request.care.into, request.care.replace, request.care.keepOriginal});
+}
+void verify(Session& session, const Request& request) { care::VerifyBackup(session, request.care.backup); }
+
+constexpr const char* kBackupFilter = "Cópias de segurança (*.fbk *.gbk);;Todos os arquivos (*)";
+constexpr const char* kDatabaseFilter = "Bancos de dados (*.fdb);;Todos os arquivos (*)";
+
+std::string folderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// A server's database is compacted into a new file on the server, whose
+// path the person gives; a local one needs nothing.
+bool askCompaction(OperationHost& host, const std::string& databasePath, CareInput& care) {
+    if (!db::serviceTargetFor(databasePath).remote) return true;
+    const std::string into =
+        host.inputBox("Compactar o banco de dados", "Caminho do banco compactado no servidor:", "");
+    if (into.empty()) return false;
+    care.into = into;
+    return true;
+}
+
+// The backup, then the new database; choosing the database's own path
+// restores over it (confirmed, the old file kept).
+bool askRestore(OperationHost& host, const std::string& databasePath, CareInput& care) {
+    const auto backup = host.chooseFile(OperationHost::FileChoice::Open, "Restaurar cópia de segurança",
+                                        kBackupFilter, folderOf(databasePath));
+    if (!backup) return false;
+    const auto target = host.chooseFile(OperationHost::FileChoice::Save, "Restaurar no banco de dados",
+                                        kDatabaseFilter, care::defaultRestoreTarget(databasePath, std::time(nullptr)));
+    if (!target) return false;
+    care.backup = *backup;
+    if (*target == databasePath)
+        care.replace = true;
+    else
+        care.into = *target;
+    return true;
+}
+
+bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& care) {
+    const auto backup = host.chooseFile(OperationHost::FileChoice::Open, "Conferir cópia de segurança",
+                                        kBackupFilter, folderOf(databasePath));
+    if (!backup) return false;
+    care.backup = *backup;
+    return true;
+}
 
 // Every operation once. The user button stays enabled whatever the kind, as
 // the window always had it; its command runs on ZORVAN only.
@@ -96,6 +171,53 @@ constexpr std::array kOperations = {
         .recordParameter = {},
         .menuText = care::sweep_texts::kMenuText,
         .afterRun = true,
+    },
+    Operation{
+        .command = "compact",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = compactionConfirmation,
+        .run = compact,
+        .recordParameter = {},
+        .menuText = "Compactar o banco de dados...",
+        .options = {.into = true, .noKeep = true},
+        .askCare = askCompaction,
+        .afterRun = true,
+    },
+    Operation{
+        .command = "restore",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = restoreConfirmation,
+        .run = restore,
+        .recordParameter = {},
+        .menuText = "Restaurar uma cópia de segurança...",
+        .takesBackup = true,
+        .options = {.into = true, .replace = true, .noKeep = true},
+        .askCare = askRestore,
+    },
+    Operation{
+        .command = "verify",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = verify,
+        .recordParameter = {},
+        .menuText = "Conferir uma cópia de segurança...",
+        .takesBackup = true,
+        .askCare = askVerify,
     },
     Operation{
         .command = "stats",
@@ -168,9 +290,11 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
     if (!given.care && operation.askCare != nullptr && !operation.askCare(host, host.databasePath(), care))
         return Outcome::Refused;
     addCareParameters(care, parameters);
-    if (operation.confirmation != nullptr &&
-        !host.confirm(operation.confirmation(ConfirmationFacts{code, host.databasePath(), &care})))
-        return Outcome::Refused;
+    if (operation.confirmation != nullptr) {
+        // An empty text: this input needs no question (a restore into a new file).
+        const std::string question = operation.confirmation(ConfirmationFacts{code, host.databasePath(), &care});
+        if (!question.empty() && !host.confirm(question)) return Outcome::Refused;
+    }
     control.describe(std::string(operation.command), std::move(parameters));
 
     Request request{given.catalog, {}, care};

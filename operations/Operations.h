@@ -52,6 +52,13 @@ struct CareInput {
     bool keepOriginal = true;         // compaction, restore over the database: keep the old file renamed
 };
 
+// The command line's care options an operation takes.
+struct CareOptions {
+    bool into = false;     // --into PATH
+    bool replace = false;  // --replace
+    bool noKeep = false;   // --no-keep
+};
+
 // What a confirmation names.
 struct ConfirmationFacts {
     std::int32_t code = 0;  // 0 when the operation takes none
@@ -79,6 +86,7 @@ struct Operation {
     InputStep input;
     const CodeInput* codeInput;  // how the code is asked; null when input is None
     // The confirmation asked before the frame; null when there is none, or
+    // (an empty text) none for this input, or
     // the operation asks its own inside the frame.
     std::string (*confirmation)(const ConfirmationFacts& facts);
     void (*run)(Session& session, const Request& request);
@@ -88,6 +96,7 @@ struct Operation {
     // Database care, reached from the window's context menu and the command line:
     const char* menuText = nullptr;  // its context-menu entry; null for a button's operation
     bool takesBackup = false;        // the command line's BACKUP argument
+    CareOptions options{};           // the command line's care options it takes
     // Asks the window's user what the command line takes as arguments (a
     // backup file, a new file's name), the database path given; false when
     // the person cancelled. Null when there is nothing to ask.

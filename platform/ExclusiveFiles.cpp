@@ -43,11 +43,31 @@ bool createOwnerOnlyFile(const std::string& utf8Path, std::error_code& error) {
 }
 
 bool renameWithoutReplacing(const std::string& fromUtf8, const std::string& toUtf8, std::error_code& error) {
-    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
-    if (!MoveFileExW(pathFromUtf8(fromUtf8).c_str(), pathFromUtf8(toUtf8).c_str(), 0)) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name; with
+    // MOVEFILE_WRITE_THROUGH it returns once the new name is on the disk.
+    if (!MoveFileExW(pathFromUtf8(fromUtf8).c_str(), pathFromUtf8(toUtf8).c_str(), MOVEFILE_WRITE_THROUGH)) {
         error = isTaken(GetLastError()) ? taken() : lastError();
         return false;
     }
+    error.clear();
+    return true;
+}
+
+bool syncFile(const std::string& utf8Path, std::error_code& error) {
+    // FlushFileBuffers needs a handle that may write.
+    const HANDLE file = CreateFileW(pathFromUtf8(utf8Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = lastError();
+        return false;
+    }
+    const bool ok = FlushFileBuffers(file) != 0;
+    error = ok ? std::error_code() : lastError();
+    CloseHandle(file);
+    return ok;
+}
+
+bool syncFolderOf(const std::string&, std::error_code& error) {
     error.clear();
     return true;
 }
@@ -105,6 +125,28 @@ bool renameWithoutReplacing(const std::string& fromUtf8, const std::string& toUt
         return false;
     }
     return true;
+}
+
+namespace {
+bool syncOpened(const std::string& path, int flags, std::error_code& error) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = lastError();
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    error = ok ? std::error_code() : lastError();
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+bool syncFile(const std::string& utf8Path, std::error_code& error) { return syncOpened(utf8Path, O_RDONLY, error); }
+
+bool syncFolderOf(const std::string& utf8Path, std::error_code& error) {
+    const std::size_t slash = utf8Path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : utf8Path.substr(0, slash);
+    return syncOpened(folder, O_RDONLY | O_DIRECTORY, error);
 }
 
 #endif

@@ -16,4 +16,11 @@ bool createOwnerOnlyFile(const std::string& utf8Path, std::error_code& error);
 // processes that race for one name, exactly one gets it.
 bool renameWithoutReplacing(const std::string& fromUtf8, const std::string& toUtf8, std::error_code& error);
 
+// Hands a file's written bytes to the disk and returns when they are there.
+bool syncFile(const std::string& utf8Path, std::error_code& error);
+// The same for the names in the folder that holds a file, so that a rename
+// survives a crash. On Windows the renames are written through
+// (MOVEFILE_WRITE_THROUGH) and a folder cannot be synced: always true.
+bool syncFolderOf(const std::string& utf8Path, std::error_code& error);
+
 }  // namespace quelvora::platform

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "db/Services.h"
+#include "session/BackupCheck.h"
 #include "platform/ExclusiveFiles.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -141,6 +142,30 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
         throw BackupFailed(text);
     }
     session.AddLog(LogKind::Backup, (target.remote ? backup_texts::kDoneByServer : backup_texts::kDone) + file);
+    if (session.control().verifyBackup()) verifyBackupBeforeRun(session, target.serviceName, file);
+}
+
+void verifyBackupBeforeRun(Session& session, const std::string& serviceName, const std::string& file) {
+    OperationHost& host = session.host();
+    auto show = [&host](const std::string& text) {
+        host.setStatusText(text);
+        host.processMessages();
+    };
+    DatabaseContents contents;
+    try {
+        contents = verifyBackupFile(
+            session.DB_GERAL, serviceName, file,
+            [&](const std::string& line) { show(backup_check_texts::kStatus + line); },
+            [&](const std::string& table) { show(backup_check_texts::kCounting + table); });
+    } catch (const db::DbError& e) {
+        // The copy stays where it is, for whoever wants to look at it; the
+        // run does not start on it.
+        const std::string text = backup_check_texts::kFailed + file + ":\r\n" + e.what() + "\r\n" +
+                                 backup_texts::kNothingSent;
+        session.AddLog(LogKind::Failure, text);
+        throw BackupFailed(text);
+    }
+    session.AddLog(LogKind::Information, backup_texts::kVerified + contentsSummary(contents) + ".");
 }
 
 }  // namespace quelvora

@@ -12,6 +12,7 @@ inline constexpr const char* kStatus = "Cópia de segurança: ";
 inline constexpr const char* kDone = "Cópia de segurança gravada em ";
 inline constexpr const char* kDoneByServer = "Cópia de segurança gravada pelo servidor em ";
 inline constexpr const char* kFailed = "Falha na cópia de segurança do banco de dados em ";
+inline constexpr const char* kVerified = "Cópia conferida (restaurada num banco temporário e contada): ";
 inline constexpr const char* kNothingSent =
     "A operação não foi iniciada; nada foi enviado ao banco de dados.";
 }  // namespace backup_texts
@@ -43,6 +44,15 @@ std::string serverBackupFilePath(const std::string& firstChoice, long processId,
 // name and takes its own name only once complete, never over another file.
 // On failure one log entry and BackupFailed: nothing has been sent, and no
 // local file is left.
+// With the run control's verifyBackup, the backup is then checked
+// (verifyBackupBeforeRun).
 void makeBackupBeforeRun(Session& session, const std::string& folder);
+
+// Restores the backup just made into a temporary database beside it (on the
+// server for a server's backup), counts every table and removes the
+// database: one log entry with what it holds. A backup that fails the check
+// is kept, logged as a failure, and ends the run with BackupFailed before
+// its connection.
+void verifyBackupBeforeRun(Session& session, const std::string& serviceName, const std::string& file);
 
 }  // namespace quelvora

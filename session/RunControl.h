@@ -120,8 +120,15 @@ public:
     // Backup before a run: when set, every run that is not a dry run starts
     // with a backup of its database into the folder (empty: the database's
     // own folder), and does not start when it fails.
-    void setBackupBeforeRun(std::optional<std::string> folder) { backupFolder_ = std::move(folder); }
+    // With verify, the backup is restored into a temporary database and
+    // counted before the run goes on; a backup that fails its check stops
+    // the run as a failed backup does.
+    void setBackupBeforeRun(std::optional<std::string> folder, bool verify = false) {
+        backupFolder_ = std::move(folder);
+        verifyBackup_ = verify;
+    }
     const std::optional<std::string>& backupBeforeRun() const { return backupFolder_; }
+    bool verifyBackup() const { return verifyBackup_; }
 
     // What the next run is, for its record (the operation and its
     // parameters; the kind, path, user and time are taken at the start).
@@ -147,6 +154,9 @@ public:
     void frameClosing();
     void beforeClosingCommit();
     void frameClosed();
+    // A run that writes files rather than statements (a restore) has
+    // started its work: ended at once, it would leave them half written.
+    void sendingStarted() { stage_.store(Stage::Sending); }
     void logEntry(LogKind kind, const std::string& text);
 
     bool frameWasOpened() const { return frameWasOpened_; }
@@ -175,6 +185,7 @@ private:
     std::atomic<Stage> stage_{Stage::NoRun};
     bool dryRun_ = false;
     std::optional<std::string> backupFolder_;
+    bool verifyBackup_ = false;
     bool frameWasOpened_ = false;
     bool inFrame_ = false;
     std::string operation_;

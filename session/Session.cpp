@@ -80,6 +80,15 @@ void Session::StopIfConnectionLost(const db::DbError& error) {
 
 bool Session::runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
                          const std::function<void()>& beforeConnect) {
+    return runFrame(true, failureText, body, beforeConnect);
+}
+
+void Session::runInFrameUnconnected(const std::function<void()>& body) {
+    runFrame(false, ConnectFailureText::Clearing, body, {});
+}
+
+bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::function<void()>& body,
+                       const std::function<void()>& beforeConnect) {
     running_ = true;
     struct Reset {
         bool& flag;
@@ -96,21 +105,29 @@ bool Session::runInFrame(ConnectFailureText failureText, const std::function<voi
     bool connectedOk = false;
     try {
         // Before anything is sent; a failed backup ends the run here.
-        if (control_.backupBeforeRun() && !control_.dryRun())
+        if (connect && control_.backupBeforeRun() && !control_.dryRun())
             makeBackupBeforeRun(*this, *control_.backupBeforeRun());
         if (beforeConnect) beforeConnect();
-        try {
-            DB_GERAL.close();
-            DB_GERAL.setDatabaseName(host_.databasePath());
-            DB_GERAL.open();
-            TR_GERAL.startTransaction();
+        if (!connect) {
             connectedOk = true;
             control_.connected();
-        } catch (const db::DbError& e) {
-            if (e.connectionLost()) DB_GERAL.abandon();
-            AddLog(LogKind::Failure, std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
-                                                                             : texts::kConnectFailureRemovals) +
-                   e.what());
+            // Files are written from here on: no longer a run to end at once.
+            control_.sendingStarted();
+        } else {
+            try {
+                DB_GERAL.close();
+                DB_GERAL.setDatabaseName(host_.databasePath());
+                DB_GERAL.open();
+                TR_GERAL.startTransaction();
+                connectedOk = true;
+                control_.connected();
+            } catch (const db::DbError& e) {
+                if (e.connectionLost()) DB_GERAL.abandon();
+                AddLog(LogKind::Failure,
+                       std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
+                                                                                : texts::kConnectFailureRemovals) +
+                           e.what());
+            }
         }
         if (connectedOk) body();
     } catch (const ConnectionLostError&) {

@@ -74,6 +74,10 @@ public:
     // closing steps. Returns false when the connection failed.
     bool runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
                     const std::function<void()>& beforeConnect = {});
+    // The same frame for an operation that works on files and not on the
+    // host's database (a restore into a new file, a backup's check): no
+    // backup before the run and no connection; the run counts as connected.
+    void runInFrameUnconnected(const std::function<void()>& body);
 
     // Shows, executes and commits one statement; a database error becomes a
     // log entry and the call returns normally.
@@ -119,6 +123,8 @@ public:
 private:
     void openingSteps();
     void closingSteps();
+    bool runFrame(bool connect, ConnectFailureText failureText, const std::function<void()>& body,
+                  const std::function<void()>& beforeConnect);
     void runCommand(const std::string& statement, bool commit);
     // The one log entry of a lost connection; lets go of the dead handles.
     void dropLostConnection(const db::DbError& error);

@@ -22,6 +22,7 @@
 #include "OffscreenWarnings.h"
 #include "app/uQuelvora.h"
 #include "cli/Cli.h"
+#include "db/Services.h"
 #include "operations/Operations.h"
 #include "refdb/ReferenceDatabase.h"
 #include "session/RunHistory.h"
@@ -156,6 +157,7 @@ private slots:
         qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath_));
         zorvanTemplate_ = dir_->file("zorvan-modelo.fdb");
         refdb::buildReferenceDatabase(zorvanTemplate_, DatabaseKind::Zorvan, {3, 300});
+        db::ServiceManager("service_mgr", "SYSDBA", "x").backup(zorvanTemplate_, dir_->file("acordo.fbk"));
     }
 
     // One row per operation of the table: a new operation fails here until
@@ -171,6 +173,12 @@ private slots:
             {"remove-user", {QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}},
             {"sweep", {QStringLiteral("operação: sweep")}},
             {"stats", {QStringLiteral("operação: stats")}},
+            {"compact", {QStringLiteral("operação: compact")}},
+            {"restore",
+             {QStringLiteral("operação: restore"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk")),
+              QStringLiteral("parâmetro destino: ") + qs(dir_->file("acordo-restaurado.fdb"))}},
+            {"verify",
+             {QStringLiteral("operação: verify"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk"))}},
         };
         for (const operations::Operation& row : operations::table()) {
             const std::string command(row.command);
@@ -202,9 +210,16 @@ private slots:
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
             if (command == QStringLiteral("remove-user"))
                 answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
+            const std::string backup = dir_->file("acordo.fbk");
+            const std::string restored = dir_->file("acordo-restaurado.fdb");
+            if (command == QStringLiteral("restore") || command == QStringLiteral("verify"))
+                answerer.answer(QStringLiteral("Abrir"), qs(backup));
             // Every button asks (one inside its frame); a care entry when its
-            // row has a confirmation.
-            if (row->control || row->confirmation != nullptr) answerer.answer(QStringLiteral("&Sim"));
+            // row has a question for its input.
+            if (command == QStringLiteral("restore"))
+                answerer.answer(QStringLiteral("Salvar"), qs(restored));
+            else if (command != QStringLiteral("verify") && (row->control || row->confirmation != nullptr))
+                answerer.answer(QStringLiteral("&Sim"));
             if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
             if (row->control)
                 buttonOf(w, *row->control)->click();
@@ -221,7 +236,13 @@ private slots:
         // The window's marks after start-up on both sides.
         if (command == QStringLiteral("clear") || command == QStringLiteral("stats"))
             args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
-        if (command == QStringLiteral("sweep")) args.insert(args.end(), {"--kind", "zorvan"});
+        if (row->menuText != nullptr) args.insert(args.end(), {"--kind", "zorvan"});
+        if (row->takesBackup) args.push_back(dir_->file("acordo.fbk"));
+        if (command == QStringLiteral("restore")) {
+            // The window's run made it; the command writes the same name again.
+            std::filesystem::remove(dir_->file("acordo-restaurado.fdb"));
+            args.insert(args.end(), {"--into", dir_->file("acordo-restaurado.fdb")});
+        }
         const std::string log = dir_->file(command.toStdString() + ".log");
         args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
         std::string out, err;

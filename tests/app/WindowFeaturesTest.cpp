@@ -212,6 +212,13 @@ private:
         return path;
     }
 
+    // The context-menu entry of a care command.
+    QAction* careAction(const char* command) {
+        for (const auto& [action, row] : w_->act_Manutencao)
+            if (row->command == command) return action;
+        return nullptr;
+    }
+
 private slots:
     void initTestCase() {
         setUpSuite();
@@ -729,6 +736,59 @@ private slots:
         openContextMenu(w);
         QTRY_VERIFY(w.mmo_Log->toPlainText().contains(QStringLiteral("sonda executada")));
         QCOMPARE(answerer.unexpected, 0);
+    }
+
+    // Compaction from the context menu: one question naming the database,
+    // the file replaced, the original kept beside it, the sizes in the log.
+    void compactionFromTheMenu() {
+        Tfrm_Quelvora& w = *w_;
+        std::filesystem::create_directories(dir_->path() / "compactar");
+        const std::string path = dir_->file("compactar/ZORVAN.FDB");
+        std::filesystem::copy_file(zorvanTemplate_, path);
+        w.edt_Caminho->setText(qs(path));
+        const auto before = snapshot(path);
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        QAction* action = careAction("compact");
+        QVERIFY(action != nullptr);
+        QCOMPARE(action->text(), QStringLiteral("Compactar o banco de dados..."));
+        action->trigger();
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Compactar o banco de dados ") + qs(path) +
+                                                      QStringLiteral("?")));
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY2(logLines().last().startsWith(QStringLiteral("Compactação concluída: ")), qPrintable(log()));
+        QCOMPARE(snapshot(path), before);
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->path() / "compactar"))
+            kept += entry.path().filename().string().starts_with("ZORVAN-antes-da-compactacao-") ? 1 : 0;
+        QCOMPARE(kept, 1);
+    }
+
+    // Restore from the context menu: the backup chosen in an open dialog,
+    // the new database in a save dialog; no question for a new file.
+    void restoreFromTheMenu() {
+        Tfrm_Quelvora& w = *w_;
+        const std::string path = copyOf(zorvanTemplate_);
+        w.edt_Caminho->setText(qs(path));
+        const std::string backup = dir_->file("janela.fbk");
+        db::ServiceManager("service_mgr", "SYSDBA", "x").backup(path, backup);
+        const std::string restored = dir_->file("janela-restaurado.fdb");
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("Abrir"), qs(backup));
+        answerer.answer(QStringLiteral("Salvar"), qs(restored));
+        careAction("restore")->trigger();
+        QCOMPARE(answerer.unexpected, 0);
+        QVERIFY(answerer.scriptDone());
+        QCOMPARE(answerer.seen.size(), std::size_t{2});
+        QCOMPARE(answerer.seen[0].title, QStringLiteral("Restaurar cópia de segurança"));
+        QCOMPARE(answerer.seen[1].title, QStringLiteral("Restaurar no banco de dados"));
+        QCOMPARE(status(), kEndOfRun);
+        QVERIFY2(log().contains(QStringLiteral(" restaurada em ") + qs(restored) + QStringLiteral(" e conferida: ")),
+                 qPrintable(log()));
+        QCOMPARE(snapshot(restored), snapshot(path));
     }
 };
 

@@ -19,11 +19,11 @@ void probeRun(Session& session, const operations::Request&) {
                        [&] { session.AddLog(LogKind::Information, "sonda executada"); });
 }
 
-// The operations of the window's buttons and the probe, under the name given.
+// The operation table with the probe in place of the row of the name given.
 std::vector<operations::Operation> tableWithProbe(std::string_view name) {
     std::vector<operations::Operation> rows;
     for (const operations::Operation& row : operations::table())
-        if (row.control) rows.push_back(row);
+        if (row.command != name) rows.push_back(row);
     rows.push_back(operations::Operation{
         .command = name,
         .control = std::nullopt,
@@ -152,14 +152,15 @@ TEST_F(CliStepAfterTest, UsageErrors) {
         const char* message;
     } cases[] = {
         {{"clear", "--kind", "zorvan", "--then", "clear"},
-         "quelvora-cli: --then: 'clear' não é um passo depois da execução (use probe)\n"},
+         "quelvora-cli: --then: 'clear' não é um passo depois da execução (use sweep, compact ou probe)\n"},
         {{"probe", "--kind", "zorvan", "--then", "probe"},
          "quelvora-cli: --then vale só para clear, remove-establishment, remove-local99 e remove-user\n"},
-        {{"clear", "--kind", "zorvan", "--into", "/tmp/x.fdb"},
-         "quelvora-cli: --into vale só para as operações de manutenção do banco\n"},
-        {{"clear", "--kind", "zorvan", "--then", "probe", "--replace"},
-         "quelvora-cli: --replace vale só para as operações de manutenção do banco\n"},
-        {{"probe", "--kind", "zorvan", "--into", "a", "--replace"}, "quelvora-cli: use --into ou --replace, não os dois\n"},
+        // The probe takes no care option; the real rows do.
+        {{"clear", "--kind", "zorvan", "--into", "/tmp/x.fdb"}, "quelvora-cli: --into vale só para compact e restore\n"},
+        {{"clear", "--kind", "zorvan", "--then", "probe", "--replace"}, "quelvora-cli: --replace vale só para restore\n"},
+        {{"probe", "--kind", "zorvan", "--no-keep"}, "quelvora-cli: --no-keep vale só para compact e restore\n"},
+        {{"restore", "b.fbk", "--kind", "zorvan", "--into", "a", "--replace"},
+         "quelvora-cli: use --into ou --replace, não os dois\n"},
         {{"probe", "--kind", "zorvan", "--backup"},
          "quelvora-cli: --backup vale só para clear, remove-establishment, remove-local99 e remove-user: as operações "
          "de manutenção não alteram linhas ou guardam o arquivo antigo\n"},

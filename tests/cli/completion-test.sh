@@ -44,7 +44,7 @@ expect() {
   fi
 }
 
-commands="clear|remove-establishment|remove-local99|remove-user|sweep|stats|list|history"
+commands="clear|remove-establishment|remove-local99|remove-user|sweep|compact|restore|verify|stats|list|history"
 expect "remove-establishment|remove-local99|remove-user" quelvora-cli rem
 expect "$commands" quelvora-cli ""
 expect "$commands" quelvora-cli --kind pdv ""

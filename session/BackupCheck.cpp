@@ -1,0 +1,89 @@
+#include "session/BackupCheck.h"
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Paths.h"
+#include "platform/System.h"
+
+namespace quelvora {
+
+namespace {
+
+std::atomic<int> checksOfThisProcess{0};
+
+// Removes a local database file left by a restore that failed half way.
+struct LocalLeftover {
+    std::string path;
+    ~LocalLeftover() {
+        std::error_code ignore;
+        if (!path.empty()) std::filesystem::remove(platform::pathFromUtf8(path), ignore);
+    }
+};
+
+std::string thousands(std::int64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ".");
+    return digits;
+}
+
+}  // namespace
+
+std::string temporaryDatabaseBeside(const std::string& file, bool remote) {
+    const std::string stem = file + ".conferencia-" + std::to_string(platform::processId()) + "-";
+    for (int n = ++checksOfThisProcess;; n = ++checksOfThisProcess) {
+        const std::string name = stem + std::to_string(n) + ".fdb";
+        std::error_code ec;
+        if (remote || !std::filesystem::exists(platform::pathFromUtf8(name), ec)) return name;
+    }
+}
+
+std::string connectionPathFor(const std::string& serviceName, const std::string& file) {
+    constexpr std::string_view kService = "service_mgr";
+    if (serviceName == kService || !serviceName.ends_with(kService)) return file;
+    return serviceName.substr(0, serviceName.size() - kService.size()) + file;
+}
+
+DatabaseContents verifyBackupFile(const db::Database& credentials, const std::string& serviceName,
+                                  const std::string& backupPath, const db::ServiceManager::OutputLine& onLine,
+                                  const std::function<void(const std::string&)>& beforeTable) {
+    const bool remote = serviceName != "service_mgr";
+    const std::string restored = temporaryDatabaseBeside(backupPath, remote);
+    LocalLeftover leftover;
+    if (!remote) leftover.path = restored;
+    {
+        db::ServiceManager service(serviceName, credentials.userName(), credentials.password(), credentials.role());
+        service.restoreWithPageSize(backupPath, restored, 0, onLine);
+    }
+    db::Database database;
+    connectLike(database, credentials, connectionPathFor(serviceName, restored));
+    DatabaseContents contents;
+    try {
+        contents = readContents(database, beforeTable);
+    } catch (...) {
+        // A server's file goes only through the server.
+        if (remote) {
+            try {
+                database.drop();
+            } catch (const db::DbError&) {
+                // The count's error is the one to tell.
+            }
+        }
+        throw;
+    }
+    // Dropped through the engine that made it: a server's file can be
+    // removed no other way; a local one goes with it too.
+    database.drop();
+    return contents;
+}
+
+std::string contentsSummary(const DatabaseContents& contents) {
+    const std::size_t tables = contents.rowCounts.size();
+    const std::int64_t rows = contents.totalRows();
+    return std::to_string(tables) + (tables == 1 ? " tabela, " : " tabelas, ") + thousands(rows) +
+           (rows == 1 ? " linha" : " linhas");
+}
+
+}  // namespace quelvora

@@ -1,0 +1,128 @@
+#include "session/DatabaseContents.h"
+
+#include <algorithm>
+#include <map>
+
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+namespace quelvora {
+
+namespace {
+
+// A name from the catalog as an identifier: names of dialect 3 may hold
+// lower case or blanks, which only a quoted identifier keeps.
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::vector<std::string> column(db::Statement& statement, const std::string& sql) {
+    statement.setSql(sql);
+    statement.open();
+    std::vector<std::string> values;
+    for (; !statement.eof(); statement.next()) values.push_back(statement.fieldAsString("NOME"));
+    statement.close();
+    return values;
+}
+
+std::int64_t integer(db::Statement& statement, const std::string& sql) {
+    statement.setSql(sql);
+    statement.open();
+    const std::int64_t value = statement.eof() ? 0 : statement.fieldAsInteger("VALOR");
+    statement.close();
+    return value;
+}
+
+// The metadata queries: what each object is called, and the query that
+// lists the names of its kind. System objects have a system flag of 1 or more.
+struct MetadataKind {
+    const char* word;
+    const char* sql;
+};
+constexpr MetadataKind kMetadataKinds[] = {
+    {"tabela",
+     "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {"campo",
+     "SELECT TRIM(F.RDB$RELATION_NAME) || '.' || TRIM(F.RDB$FIELD_NAME) AS NOME FROM RDB$RELATION_FIELDS F "
+     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = F.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"},
+    {"índice", "SELECT TRIM(RDB$INDEX_NAME) AS NOME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {"chave estrangeira",
+     "SELECT TRIM(RDB$CONSTRAINT_NAME) AS NOME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"},
+    {"gatilho", "SELECT TRIM(RDB$TRIGGER_NAME) AS NOME FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {"procedimento",
+     "SELECT TRIM(RDB$PROCEDURE_NAME) AS NOME FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {"gerador", "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+};
+
+template <typename Value>
+void compareNamed(const std::vector<std::pair<std::string, Value>>& original,
+                  const std::vector<std::pair<std::string, Value>>& copy, const std::string& word,
+                  const std::string& unit, std::vector<std::string>& out) {
+    const std::map<std::string, Value> inCopy(copy.begin(), copy.end());
+    for (const auto& [name, value] : original) {
+        const auto found = inCopy.find(name);
+        if (found == inCopy.end()) continue;  // told with the metadata
+        if (found->second != value)
+            out.push_back(word + " " + name + ": " + std::to_string(value) + unit + " no original, " +
+                          std::to_string(found->second) + unit + " na cópia");
+    }
+}
+
+}  // namespace
+
+std::int64_t DatabaseContents::totalRows() const {
+    std::int64_t total = 0;
+    for (const auto& [table, rows] : rowCounts) total += rows;
+    return total;
+}
+
+void connectLike(db::Database& connection, const db::Database& model, const std::string& path) {
+    connection.setUserName(model.userName());
+    connection.setPassword(model.password());
+    connection.setRole(model.role());
+    connection.setLcCtype(model.lcCtype());
+    connection.setDatabaseName(path);
+    connection.open();
+}
+
+DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable) {
+    // One snapshot for every count: the numbers belong to one moment.
+    db::Transaction transaction(database, {.write = false, .readCommitted = false, .recVersion = false, .wait = false});
+    db::Statement statement(database, transaction);
+    DatabaseContents contents;
+    for (const MetadataKind& kind : kMetadataKinds)
+        for (const std::string& name : column(statement, kind.sql)) contents.metadata.push_back(kind.word + (" " + name));
+    std::sort(contents.metadata.begin(), contents.metadata.end());
+
+    for (const std::string& table :
+         column(statement, "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
+                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1")) {
+        if (beforeTable) beforeTable(table);
+        contents.rowCounts.emplace_back(table, integer(statement, "SELECT COUNT(*) AS VALOR FROM " + quoted(table)));
+    }
+    for (const std::string& generator :
+         column(statement, "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
+                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
+        contents.generators.emplace_back(
+            generator, integer(statement, "SELECT GEN_ID(" + quoted(generator) + ", 0) AS VALOR FROM RDB$DATABASE"));
+    if (transaction.inTransaction()) transaction.commit();
+    return contents;
+}
+
+std::vector<std::string> contentDifferences(const DatabaseContents& original, const DatabaseContents& copy) {
+    std::vector<std::string> out;
+    compareNamed(original.rowCounts, copy.rowCounts, "tabela", " linhas", out);
+    compareNamed(original.generators, copy.generators, "gerador", "", out);
+    std::vector<std::string> missing, extra;
+    std::set_difference(original.metadata.begin(), original.metadata.end(), copy.metadata.begin(),
+                        copy.metadata.end(), std::back_inserter(missing));
+    std::set_difference(copy.metadata.begin(), copy.metadata.end(), original.metadata.begin(),
+                        original.metadata.end(), std::back_inserter(extra));
+    for (const std::string& object : missing) out.push_back("falta na cópia: " + object);
+    for (const std::string& object : extra) out.push_back("a mais na cópia: " + object);
+    return out;
+}
+
+}  // namespace quelvora
