@@ -106,13 +106,7 @@ void ServiceManager::backup(const std::string& databasePath, const std::string& 
 
 void ServiceManager::restore(const std::string& backupPath, const std::string& databasePath,
                              const OutputLine& onLine) {
-    refuseForeignDrivePath(databasePath);
-    std::string request(1, static_cast<char>(isc_action_svc_restore));
-    addWordString(request, isc_spb_bkp_file, backupPath);
-    addWordString(request, isc_spb_dbname, databasePath);
-    addInt(request, isc_spb_options, isc_spb_res_create);
-    request += static_cast<char>(isc_spb_verbose);
-    run(request, onLine);
+    restoreWithPageSize(backupPath, databasePath, 0, onLine);
 }
 
 void ServiceManager::restoreWithPageSize(const std::string& backupPath, const std::string& databasePath,

@@ -46,7 +46,8 @@ public:
     // A backup in gbak's format, written where the service runs.
     void backup(const std::string& databasePath, const std::string& backupPath,
                 const OutputLine& onLine = {});
-    // Restores a backup into a new database file (never over an existing one).
+    // Restores a backup into a new database file (never over an existing one),
+    // with the page size the backup names; a backup cut short is an error.
     void restore(const std::string& backupPath, const std::string& databasePath,
                  const OutputLine& onLine = {});
 

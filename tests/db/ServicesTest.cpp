@@ -74,6 +74,22 @@ TEST(ServiceManager, BackupRestoresToTheSameRows) {
               (std::vector<std::string>{"1:um", "2:dois"}));
 }
 
+// The service reports no error for a backup cut short: it restores what
+// came before the cut. The restore must not pass that for a whole one.
+TEST(ServiceManager, BackupCutShortDoesNotRestore) {
+    test::TempDir dir;
+    const std::string source = dir.file("origem.fdb");
+    std::vector<std::string> statements{"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(200))"};
+    for (int i = 0; i < 200; ++i)
+        statements.push_back("INSERT INTO T VALUES (" + std::to_string(i) + ", '" + std::string(150, 'x') + "')");
+    test::createDatabase(source, statements);
+    const std::string backup = dir.file("origem.fbk");
+    db::ServiceManager("service_mgr", "SYSDBA", "x").backup(source, backup);
+    std::filesystem::resize_file(backup, std::filesystem::file_size(backup) / 2);
+    EXPECT_THROW(db::ServiceManager("service_mgr", "SYSDBA", "x").restore(backup, dir.file("metade.fdb")),
+                 db::DbError);
+}
+
 TEST(ServiceManager, BackupThatCannotBeWrittenIsAnError) {
     test::TempDir dir;
     const std::string source = dir.file("origem.fdb");
