@@ -912,8 +912,13 @@ void Tfrm_Quelvora::FormShow() {
 void Tfrm_Quelvora::rg_BancoClick() {
     handle([this] {
         const bool zorvan = kindIndex_ == 0;
-        SetWindowTextW(control(design::Control::edt_Caminho),
-                       wide(zorvan ? settings_.zorvanPath : settings_.pdvPath).c_str());
+        HWND path = control(design::Control::edt_Caminho);
+        SetWindowTextW(path, wide(zorvan ? settings_.zorvanPath : settings_.pdvPath).c_str());
+        // The caret after the text, as the Qt window's line edit puts it: left
+        // at the start it is drawn over the first character, which then shows
+        // as a stray glyph.
+        const int length = GetWindowTextLengthW(path);
+        SendMessageW(path, EM_SETSEL, static_cast<WPARAM>(length), length);
         ShowWindow(control(design::Control::cb_Produtos), zorvan ? SW_SHOWNA : SW_HIDE);
         ShowWindow(control(design::Control::cb_Tabelas), zorvan ? SW_SHOWNA : SW_HIDE);
         const DatabaseKind kind = zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv;

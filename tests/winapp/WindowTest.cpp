@@ -173,6 +173,11 @@ TEST_F(WindowTest, StartUpState) {
     EXPECT_EQ(textOf(w_->handle()), L"Vexamira Softwares - Limpeza do Banco de Dados");
     EXPECT_EQ(textOf(c(C::edt_Caminho)), L"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB");
     EXPECT_EQ(GetFocus(), c(C::edt_Caminho));
+    // The caret after the path, not over its first character.
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(c(C::edt_Caminho), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    EXPECT_EQ(selStart, 28u);
+    EXPECT_EQ(selEnd, 28u);
     for (C box : {C::cb_Produtos, C::cb_Tabelas}) {
         EXPECT_TRUE(IsWindowVisible(c(box)));
         EXPECT_EQ(SendMessageW(c(box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
