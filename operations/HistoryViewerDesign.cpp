@@ -14,8 +14,14 @@ std::string column(const std::optional<T>& value) {
 }  // namespace
 
 std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number) {
-    return {std::to_string(number), run.startTime,          run.operation,           run.database,
-            runOutcomeText(run.outcome), column(run.rowsAffected), column(run.failures), run.dryRun ? "sim" : "não"};
+    return {std::to_string(number),
+            run.startTime,
+            run.operation,
+            run.database,
+            runOutcomeText(run.outcome),
+            column(run.rowsAffected),
+            column(run.failures),
+            run.dryRun ? "sim" : "não"};
 }
 
 std::string notice(const RunHistory& history, const std::string& folder) {

@@ -24,10 +24,10 @@ struct Viewer {
     UINT dpi = 96;
 };
 
-HWND child(HWND dialog, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, int id,
-           HFONT font) {
-    HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                                   dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+HWND child(HWND dialog, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+           int id, HFONT font) {
+    HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                                   0, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                    GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
@@ -39,7 +39,8 @@ void showRun(HWND dialog, const Viewer& viewer, int row) {
         SetWindowTextW(record, L"");
         return;
     }
-    const std::string text = history::recordText(readRunText(viewer.runs.runs[static_cast<std::size_t>(row)]));
+    const std::string text =
+        history::recordText(readRunText(viewer.runs.runs[static_cast<std::size_t>(row)]));
     SetWindowTextW(record, displayText(text).c_str());
 }
 
@@ -89,7 +90,8 @@ void layOut(HWND dialog, const Viewer& viewer) {
         RECT r{0, 0, width, 0};
         HDC dc = GetDC(notice);
         HGDIOBJ old = SelectObject(dc, viewer.font);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(notice, dc);
         SetWindowPos(notice, nullptr, margin, y, width, r.bottom, SWP_NOZORDER);
@@ -98,8 +100,8 @@ void layOut(HWND dialog, const Viewer& viewer) {
     const int buttonWidth = s(80);
     const int buttonHeight = s(26);
     const int buttonTop = client.bottom - margin - buttonHeight;
-    SetWindowPos(GetDlgItem(dialog, IDCANCEL), nullptr, client.right - margin - buttonWidth, buttonTop, buttonWidth,
-                 buttonHeight, SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(dialog, IDCANCEL), nullptr, client.right - margin - buttonWidth, buttonTop,
+                 buttonWidth, buttonHeight, SWP_NOZORDER);
     // The list above, the record below, as the Qt viewer's splitter starts.
     const int room = std::max(0, buttonTop - margin - y - margin);
     const int listHeight = room * 2 / 5;
@@ -111,17 +113,17 @@ void layOut(HWND dialog, const Viewer& viewer) {
 void setUp(HWND dialog, Viewer& viewer) {
     SetWindowTextW(dialog, wide(history::kCaption).c_str());
     const std::string notice = history::notice(viewer.runs, viewer.folder);
-    HWND noticeLabel = child(dialog, L"STATIC", displayText(notice), SS_LEFT | SS_NOPREFIX, 0, kDialogTextId,
-                             viewer.font);
+    HWND noticeLabel =
+        child(dialog, L"STATIC", displayText(notice), SS_LEFT | SS_NOPREFIX, 0, kDialogTextId, viewer.font);
     if (notice.empty()) ShowWindow(noticeLabel, SW_HIDE);
     HWND list = child(dialog, WC_LISTVIEWW, L"",
                       LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
                       WS_EX_CLIENTEDGE, kHistoryListId, viewer.font);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    HWND record = child(dialog, L"EDIT", L"",
-                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL |
-                            WS_TABSTOP,
-                        WS_EX_CLIENTEDGE, kHistoryRecordId, viewer.font);
+    HWND record = child(
+        dialog, L"EDIT", L"",
+        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+        WS_EX_CLIENTEDGE, kHistoryRecordId, viewer.font);
     // A long run's record is longer than an edit box holds by default.
     SendMessageW(record, EM_SETLIMITTEXT, 0, 0);
     child(dialog, L"BUTTON", wide(history::kClose), BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDCANCEL, viewer.font);
@@ -133,8 +135,8 @@ void setUp(HWND dialog, Viewer& viewer) {
     // The designed client area, centred on the owner.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    const SIZE outer =
-        outerSize(scaled(history::kWidth, viewer.dpi), scaled(history::kHeight, viewer.dpi), style, exStyle, viewer.dpi);
+    const SIZE outer = outerSize(scaled(history::kWidth, viewer.dpi), scaled(history::kHeight, viewer.dpi),
+                                 style, exStyle, viewer.dpi);
     RECT around{};
     HWND owner = GetWindow(dialog, GW_OWNER);
     if (owner == nullptr || !IsWindowVisible(owner) || IsIconic(owner))
@@ -170,7 +172,8 @@ INT_PTR CALLBACK viewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         case WM_NOTIFY: {
             const auto& header = *reinterpret_cast<NMHDR*>(lParam);
-            if (viewer == nullptr || header.idFrom != kHistoryListId || header.code != LVN_ITEMCHANGED) return FALSE;
+            if (viewer == nullptr || header.idFrom != kHistoryListId || header.code != LVN_ITEMCHANGED)
+                return FALSE;
             const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
             if ((change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
                 !(change.uOldState & LVIS_SELECTED))
