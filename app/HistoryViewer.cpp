@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "operations/HistoryViewerDesign.h"
+
 namespace quelvora {
 
 namespace {
@@ -18,46 +20,40 @@ QString qs(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <typename T>
-QString column(const std::optional<T>& value) {
-    return value ? QString::number(*value) : QStringLiteral("-");
-}
-
 }  // namespace
 
 HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent)
     : QDialog(parent), history_(readRunHistory(folder)), folder_(folder) {
-    setWindowTitle(QStringLiteral("Histórico de execuções"));
-    resize(900, 600);
+    setWindowTitle(QString::fromUtf8(design::history::kCaption));
+    resize(design::history::kWidth, design::history::kHeight);
 
     lbl_Aviso = new QLabel(this);
     lbl_Aviso->setWordWrap(true);
     lbl_Aviso->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     grd_Execucoes = new QTableWidget(this);
-    grd_Execucoes->setColumnCount(8);
-    grd_Execucoes->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("Início"),
-                                              QStringLiteral("Operação"), QStringLiteral("Banco de dados"),
-                                              QStringLiteral("Resultado"), QStringLiteral("Linhas"),
-                                              QStringLiteral("Falhas"), QStringLiteral("Ensaio")});
+    QStringList titles;
+    for (const design::history::Column& column : design::history::kColumns) titles << QString::fromUtf8(column.title);
+    grd_Execucoes->setColumnCount(static_cast<int>(titles.size()));
+    grd_Execucoes->setHorizontalHeaderLabels(titles);
     grd_Execucoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_Execucoes->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd_Execucoes->setSelectionMode(QAbstractItemView::SingleSelection);
     grd_Execucoes->verticalHeader()->hide();
     grd_Execucoes->horizontalHeader()->setStretchLastSection(false);
-    grd_Execucoes->setAccessibleName(QStringLiteral("Execuções"));
+    grd_Execucoes->setAccessibleName(QString::fromUtf8(design::history::kListName));
 
     mmo_Registro = new QPlainTextEdit(this);
     mmo_Registro->setReadOnly(true);
     mmo_Registro->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmo_Registro->setAccessibleName(QStringLiteral("Registro da execução"));
+    mmo_Registro->setAccessibleName(QString::fromUtf8(design::history::kRecordName));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(grd_Execucoes);
     splitter->addWidget(mmo_Registro);
 
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QString::fromUtf8(design::history::kClose), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,29 +67,16 @@ HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent)
 }
 
 void HistoryViewer::fillList() {
-    QStringList notices;
-    for (const std::string& problem : history_.problems) notices << qs(problem);
-    if (history_.runs.empty() && history_.problems.empty())
-        notices << (folder_.empty() ? QStringLiteral("Nenhuma execução registrada (sem pasta de estado).")
-                                    : QStringLiteral("Nenhuma execução registrada em ") + qs(folder_) +
-                                          QStringLiteral("."));
-    lbl_Aviso->setText(notices.join(QLatin1Char('\n')));
-    lbl_Aviso->setVisible(!notices.isEmpty());
+    const QString notice = qs(design::history::notice(history_, folder_));
+    lbl_Aviso->setText(notice);
+    lbl_Aviso->setVisible(!notice.isEmpty());
 
     grd_Execucoes->setRowCount(static_cast<int>(history_.runs.size()));
     for (int row = 0; row < grd_Execucoes->rowCount(); ++row) {
-        const RecordedRun& run = history_.runs[static_cast<std::size_t>(row)];
-        const QString cells[] = {QString::number(row + 1),
-                                 qs(run.startTime),
-                                 qs(run.operation),
-                                 qs(run.database),
-                                 qs(runOutcomeText(run.outcome)),
-                                 column(run.rowsAffected),
-                                 column(run.failures),
-                                 run.dryRun ? QStringLiteral("sim") : QStringLiteral("não")};
-        for (int c = 0; c < 8; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 0 || c == 5 || c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const auto cells = design::history::cells(history_.runs[static_cast<std::size_t>(row)], row + 1);
+        for (int c = 0; c < grd_Execucoes->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(qs(cells[static_cast<std::size_t>(c)]));
+            if (design::history::kColumns[c].rightAligned) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grd_Execucoes->setItem(row, c, item);
         }
     }
@@ -105,11 +88,7 @@ void HistoryViewer::showRun(int row) {
         mmo_Registro->clear();
         return;
     }
-    const RunText text = readRunText(history_.runs[static_cast<std::size_t>(row)]);
-    QString shown = qs(text.text);
-    if (!text.problem.empty()) shown = qs(text.problem);
-    if (text.cut) shown += QStringLiteral("\n[registro longo demais: o restante não é mostrado]\n");
-    mmo_Registro->setPlainText(shown);
+    mmo_Registro->setPlainText(qs(design::history::recordText(readRunText(history_.runs[static_cast<std::size_t>(row)]))));
 }
 
 }  // namespace quelvora

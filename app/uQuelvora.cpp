@@ -160,7 +160,7 @@ void Tfrm_Quelvora::createActions() {
     act_AbrirRegistros = new QAction(qs(design::kMenuAbrirRegistros), this);
     connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
 
-    act_Historico = new QAction(QStringLiteral("Histórico de execuções"), this);
+    act_Historico = new QAction(qs(design::kMenuHistorico), this);
     connect(act_Historico, &QAction::triggered, this, [this] { AbrirHistorico(); });
     createCareActions();
 }

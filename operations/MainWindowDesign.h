@@ -198,6 +198,7 @@ inline constexpr const char* kMenuSimular = "Simular (nada será gravado)";
 inline constexpr char kMenuSimularAltKey = 'M';
 inline constexpr const char* kMenuCopiaSeguranca = "Fazer cópia de segurança antes de executar";
 inline constexpr const char* kMenuAbrirRegistros = "Abrir pasta dos registros";
+inline constexpr const char* kMenuHistorico = "Histórico de execuções";
 
 // Dialog texts beside the operations' own.
 inline constexpr const char* kConfirmCaption = "Confirma";

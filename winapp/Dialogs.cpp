@@ -1,6 +1,12 @@
 #include "winapp/Dialogs.h"
 
+#include <commdlg.h>
+// The accessibility property GUIDs are defined here, once.
+#include <initguid.h>
+#include <oleacc.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "operations/MainWindowDesign.h"
@@ -163,14 +169,7 @@ int runDialog(HWND owner, DialogContent& content) {
     auto* dialogTemplate = reinterpret_cast<DLGTEMPLATE*>(memory.data());
     dialogTemplate->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
     dialogTemplate->dwExtendedStyle = WS_EX_DLGMODALFRAME;
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    const UINT dpi = windowDpi(owner);
-    // The message font is given for the system's DPI; scaled to the owner's.
-    const UINT systemDpi = windowDpi(nullptr);
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
-    content.font = CreateFontIndirectW(&metrics.lfMessageFont);
+    content.font = makeMessageFont(windowDpi(owner));
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, owner, dialogProcedure,
                                                    reinterpret_cast<LPARAM>(&content));
     DeleteObject(content.font);
@@ -198,7 +197,110 @@ void okBox(HWND owner, LPCWSTR icon, const std::string& text) {
     runDialog(owner, content);
 }
 
+// The patterns of one filter entry, "Name (*.a *.b)": those between its
+// last parentheses, or the entry itself when it has none.
+std::wstring filterPatterns(std::wstring_view entry) {
+    const std::size_t open = entry.rfind(L'(');
+    const std::size_t close = entry.rfind(L')');
+    std::wstring_view patterns = entry;
+    if (open != std::wstring_view::npos && close != std::wstring_view::npos && close > open)
+        patterns = entry.substr(open + 1, close - open - 1);
+    std::wstring joined;
+    std::size_t at = 0;
+    while (at < patterns.size()) {
+        const std::size_t blank = std::min(patterns.find(L' ', at), patterns.size());
+        if (blank > at) joined += (joined.empty() ? L"" : L";") + std::wstring(patterns.substr(at, blank - at));
+        at = blank + 1;
+    }
+    return joined;
+}
+
 }  // namespace
+
+HFONT makeMessageFont(UINT dpi) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    // The message font is given for the system's DPI; scaled to the owner's.
+    const UINT systemDpi = windowDpi(nullptr);
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+void setAccessibleName(HWND control, const char* name) {
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void**>(&services))))
+        return;
+    const std::wstring wideName = wide(name);
+    services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             wideName.c_str());
+    services->Release();
+}
+
+std::wstring fileDialogFilter(std::string_view filter) {
+    std::wstring pairs;
+    const std::wstring all = wide(filter);
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = std::min(all.find(L";;", at), all.size());
+        const std::wstring entry = all.substr(at, end - at);
+        if (!entry.empty()) {
+            pairs += entry;
+            pairs += L'\0';
+            pairs += filterPatterns(entry);
+            pairs += L'\0';
+        }
+        at = end + 2;
+    }
+    if (!pairs.empty()) pairs += L'\0';
+    return pairs;
+}
+
+std::optional<std::string> fileDialog(HWND owner, FileDialog kind, const std::string& caption,
+                                      const std::string& filter, const std::string& start) {
+    namespace fs = std::filesystem;
+    const std::wstring title = wide(caption);
+    const std::wstring filters = fileDialogFilter(filter);
+    // The first pattern's extension, added to a name typed without one.
+    std::wstring extension;
+    if (const std::size_t dot = filters.find(L"*."); dot != std::wstring::npos) {
+        extension = filters.substr(dot + 2, filters.find_first_of(std::wstring(L";\0", 2), dot) - dot - 2);
+        if (extension.find_first_of(L"*?") != std::wstring::npos) extension.clear();
+    }
+    std::wstring file(32768, L'\0');
+    std::wstring folder;
+    if (!start.empty()) {
+        const fs::path startPath(wide(start));
+        std::error_code error;
+        if (fs::is_directory(startPath, error)) {
+            folder = startPath.wstring();
+        } else {
+            folder = startPath.parent_path().wstring();
+            const std::wstring name = startPath.filename().wstring();
+            std::copy_n(name.begin(), std::min(name.size(), file.size() - 1), file.begin());
+        }
+    }
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filters.empty() ? nullptr : filters.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // No change of the process's current folder: a relative database path
+    // typed later must still mean what it meant.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                   (kind == FileDialog::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+    const BOOL chosen = kind == FileDialog::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
+    if (!chosen) return std::nullopt;
+    file.resize(file.find(L'\0'));
+    return utf8(file);
+}
 
 bool confirmBox(HWND owner, const std::string& text) { return askConfirmation(owner, text, true); }
 

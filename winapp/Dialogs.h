@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quelvora::win {
 
@@ -33,5 +35,25 @@ void messageBox(HWND owner, const std::string& text);
 // The application's error box: application title, error icon, "OK". The text
 // is shown as given; the caller adds the full stop.
 void errorBox(HWND owner, const std::string& text);
+
+// The system's file dialog: an existing file to open, or the name of a file
+// to write (asking before one is replaced); nothing when cancelled. The
+// filter is written as the Qt window's: "Cópias (*.fbk *.gbk);;Todos (*)".
+// Start names the folder to open, or a file whose folder it opens with its
+// name proposed.
+enum class FileDialog { Open, Save };
+std::optional<std::string> fileDialog(HWND owner, FileDialog kind, const std::string& caption,
+                                      const std::string& filter, const std::string& start);
+
+// The filter as the file dialog takes it: pairs of a shown name and its
+// patterns separated by ';', each ended by a NUL, and a NUL after the last.
+// Empty when there is none.
+std::wstring fileDialogFilter(std::string_view filter);
+
+// The message font of the system at the given DPI; the caller deletes it.
+HFONT makeMessageFont(UINT dpi);
+
+// Names a control for screen readers when it has no caption of its own.
+void setAccessibleName(HWND control, const char* name);
 
 }  // namespace quelvora::win

@@ -1,9 +1,6 @@
 #include "winapp/MainWindow.h"
 
 #include <windowsx.h>
-// The accessibility property GUIDs are defined here, once.
-#include <initguid.h>
-#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -19,6 +16,7 @@
 #include "session/RunControl.h"
 #include "winapp/Dialogs.h"
 #include "winapp/Dpi.h"
+#include "winapp/HistoryViewer.h"
 #include "winapp/MarkPictures.h"
 #include "winapp/WideText.h"
 
@@ -34,6 +32,7 @@ constexpr UINT kSyncGrid = WM_APP + 2;
 // numbers are right-aligned: the list view aligns its first column left
 // whatever it is told, so both are drawn here.
 constexpr int kIdColumn = 0;
+constexpr int kNameColumn = 1;
 constexpr int kMarkColumn = 2;
 
 // What kind of standard control each row of the design table is, in the
@@ -220,6 +219,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, std::span<const operation
                  work.top + (work.bottom - work.top - outer.cy) / 2, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     layOut();
+    fitGridColumns();
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
     session_.control().addObserver(&runRecord_);
     session_.control().addObserver(this);
@@ -301,6 +301,29 @@ void Tfrm_Quelvora::createGridColumns() {
     }
 }
 
+void Tfrm_Quelvora::fitGridColumns() {
+    // The header draws a title between margins of three edges a side, wider
+    // than the Qt header's: at the designed widths "Limpar" would show cut.
+    // A column widens to its title; the names' column gives the room back
+    // when the three would no longer fit beside the vertical bar, which the
+    // catalog's rows always need.
+    HWND grid = control(design::Control::dbg_Tabelas);
+    RECT client;
+    GetClientRect(grid, &client);
+    int room = client.right;
+    if (!(GetWindowLongPtrW(grid, GWL_STYLE) & WS_VSCROLL)) room -= GetSystemMetrics(SM_CXVSCROLL);
+    std::array<int, std::size(design::kGridColumns)> widths{};
+    int total = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const std::wstring title = wide(design::kGridColumns[i].title);
+        const int titleWidth = ListView_GetStringWidth(grid, title.c_str()) + 6 * GetSystemMetrics(SM_CXEDGE);
+        widths[i] = std::max(scaled(design::kGridColumns[i].width, dpi_), titleWidth);
+        total += widths[i];
+    }
+    if (total > room) widths[kNameColumn] = std::max(0, widths[kNameColumn] - (total - room));
+    for (std::size_t i = 0; i < widths.size(); ++i) ListView_SetColumnWidth(grid, static_cast<int>(i), widths[i]);
+}
+
 void Tfrm_Quelvora::createHints() {
     hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
@@ -324,19 +347,10 @@ void Tfrm_Quelvora::createHints() {
 void Tfrm_Quelvora::nameControls() {
     // Controls without a caption of their own are named for screen readers
     // through the system's accessibility annotations.
-    IAccPropServices* services = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                reinterpret_cast<void**>(&services))))
-        return;
-    auto name = [services](HWND window, const char* text) {
-        const std::wstring wideName = wide(text);
-        services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                 wideName.c_str());
-    };
     for (std::size_t i = 0; i < std::size(design::kControls); ++i)
-        if (design::kControls[i].accessibleName != nullptr) name(controls_[i], design::kControls[i].accessibleName);
-    name(progress_, design::kProgressName);
-    services->Release();
+        if (design::kControls[i].accessibleName != nullptr)
+            setAccessibleName(controls_[i], design::kControls[i].accessibleName);
+    setAccessibleName(progress_, design::kProgressName);
 }
 
 void Tfrm_Quelvora::applyFonts() {
@@ -434,6 +448,7 @@ void Tfrm_Quelvora::dpiChanged(UINT dpi, const RECT& suggested) {
     SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     layOut();
+    fitGridColumns();
 }
 
 // ---------------------------------------------------------------------------
@@ -539,6 +554,13 @@ void Tfrm_Quelvora::command(int id, int notification) {
         return;
     }
     if (id == kMenuAbrirRegistros) return AbrirPastaRegistros();
+    if (id == kMenuHistorico) return AbrirHistorico();
+    if (id >= kMenuManutencao && id < kMenuManutencao + static_cast<int>(operations_.size())) {
+        const operations::Operation& row = operations_[static_cast<std::size_t>(id - kMenuManutencao)];
+        // As its entry: a care row, outside runs, on the kinds it serves.
+        if (row.menuText != nullptr && !session_.running() && row.kinds.has(databaseKind())) operate(row);
+        return;
+    }
     if (notification != BN_CLICKED) return;
     for (int item = 0; item < 2; ++item) {
         if (id != databaseKindItemId(item)) continue;
@@ -679,6 +701,13 @@ void Tfrm_Quelvora::showContextMenu(LPARAM where) {
         at = {0, 0};
         ClientToScreen(window_, &at);
     }
+    HMENU menu = contextMenu();
+    // The choice comes back as the window's WM_COMMAND.
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+    DestroyMenu(menu);
+}
+
+HMENU Tfrm_Quelvora::contextMenu() {
     const bool running = session_.running();
     HMENU menu = CreatePopupMenu();
     auto add = [menu](int id, const std::string& caption, bool enabled, bool checked) {
@@ -693,11 +722,20 @@ void Tfrm_Quelvora::showContextMenu(LPARAM where) {
     add(kMenuSimular, std::string(design::kMenuSimular) + "\tAlt+" + design::kMenuSimularAltKey, !runKindFixed_,
         dryRun_);
     add(kMenuCopiaSeguranca, design::kMenuCopiaSeguranca, !runKindFixed_, backupBeforeRun_);
+    // The database-care rows of the table, in its order.
+    bool careSeparated = false;
+    const DatabaseKind kind = databaseKind();
+    for (std::size_t i = 0; i < operations_.size(); ++i) {
+        const operations::Operation& row = operations_[i];
+        if (row.menuText == nullptr) continue;
+        if (!careSeparated) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        careSeparated = true;
+        add(kMenuManutencao + static_cast<int>(i), row.menuText, !running && row.kinds.has(kind), false);
+    }
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     add(kMenuAbrirRegistros, design::kMenuAbrirRegistros, true, false);
-    // The choice comes back as the window's WM_COMMAND.
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
-    DestroyMenu(menu);
+    add(kMenuHistorico, design::kMenuHistorico, !running, false);
+    return menu;
 }
 
 bool Tfrm_Quelvora::isOwnWindow(HWND window) const {
@@ -828,18 +866,38 @@ void Tfrm_Quelvora::handle(Body&& body) {
 
 void Tfrm_Quelvora::operate(FrameControl button) {
     const operations::Operation* operation = operations::findControl(operations_, button);
-    if (operation == nullptr) return;
+    if (operation == nullptr || !operate(*operation, false) || settings_.afterRun.empty()) return;
+    // A close asked for during the run has ended the window: no step.
+    if (window_ == nullptr) return;
+    // after_run: the care step follows a run that went through without
+    // failures, never a dry run; its entries show below the run's.
+    const RunSummary& summary = session_.control().summary();
+    if (summary.dryRun || !summary.connected || summary.interrupted || summary.failures > 0) return;
+    const operations::Operation* step = operations::findCommand(operations_, settings_.afterRun);
+    if (step == nullptr || !step->afterRun) return;
+    session_.keepLogForNextRun();
+    operate(*step, true);
+}
+
+void Tfrm_Quelvora::operate(const operations::Operation& operation) { operate(operation, false); }
+
+bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAfterRun) {
+    bool done = false;
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(dryRun_);
-        control.setBackupBeforeRun(backupBeforeRun_ ? std::optional(settings_.backupFolder) : std::nullopt);
+        // The run before a step has made its backup, if one was asked for.
+        control.setBackupBeforeRun(backupBeforeRun_ && !stepAfterRun ? std::optional(settings_.backupFolder)
+                                                                      : std::nullopt);
         try {
-            operations::run(*operation, session_, {&CDS_TABELAS, std::nullopt});
+            done = operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt}) ==
+                   operations::Outcome::Done;
         } catch (const RunInterrupted&) {
             // Stopped at the user's request: the closing steps have run and the
             // run control has logged after which statement; no error box.
         }
     });
+    return done;
 }
 
 void Tfrm_Quelvora::FormShow() {
@@ -854,13 +912,18 @@ void Tfrm_Quelvora::FormShow() {
 void Tfrm_Quelvora::rg_BancoClick() {
     handle([this] {
         const bool zorvan = kindIndex_ == 0;
-        SetWindowTextW(control(design::Control::edt_Caminho),
-                       wide(zorvan ? settings_.zorvanPath : settings_.pdvPath).c_str());
+        HWND path = control(design::Control::edt_Caminho);
+        SetWindowTextW(path, wide(zorvan ? settings_.zorvanPath : settings_.pdvPath).c_str());
+        // The caret after the text, as the Qt window's line edit puts it: left
+        // at the start it is drawn over the first character, which then shows
+        // as a stray glyph.
+        const int length = GetWindowTextLengthW(path);
+        SendMessageW(path, EM_SETSEL, static_cast<WPARAM>(length), length);
         ShowWindow(control(design::Control::cb_Produtos), zorvan ? SW_SHOWNA : SW_HIDE);
         ShowWindow(control(design::Control::cb_Tabelas), zorvan ? SW_SHOWNA : SW_HIDE);
         const DatabaseKind kind = zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
         for (const operations::Operation& operation : operations_)
-            setControlEnabled(operation.control, operation.buttonKinds.has(kind));
+            if (operation.control) setControlEnabled(*operation.control, operation.buttonKinds.has(kind));
         CatalogBuilder(CDS_TABELAS).BuildCatalog(kind);
         if (zorvan) {
             Button_SetCheck(control(design::Control::cb_Produtos), BST_UNCHECKED);
@@ -947,6 +1010,12 @@ void Tfrm_Quelvora::AbrirPastaRegistros() {
     const auto opened = reinterpret_cast<INT_PTR>(
         ShellExecuteW(window_, L"open", wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (opened <= 32) showMessage("Não foi possível abrir a pasta dos registros: " + folder);
+}
+
+void Tfrm_Quelvora::AbrirHistorico() {
+    // Modal: opened from a run's message handling it would hold the run.
+    if (session_.running()) return;
+    showHistory(window_, stateFolder());
 }
 
 // ---------------------------------------------------------------------------
@@ -1051,6 +1120,12 @@ std::string Tfrm_Quelvora::inputBox(const std::string& caption, const std::strin
 }
 
 void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(window_, text); }
+
+std::optional<std::string> Tfrm_Quelvora::chooseFile(FileChoice choice, const std::string& caption,
+                                                     const std::string& filter, const std::string& start) {
+    return fileDialog(window_, choice == FileChoice::Open ? FileDialog::Open : FileDialog::Save, caption, filter,
+                      start);
+}
 
 void Tfrm_Quelvora::progress(int done, int total) {
     // Shown as the command line shows it: the step that starts, of the total.

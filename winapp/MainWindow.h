@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,6 +25,10 @@ enum MenuCommand : int {
     kMenuSimular,
     kMenuCopiaSeguranca,
     kMenuAbrirRegistros,
+    kMenuHistorico,
+    // The database-care entries: this, plus the row's place in the window's
+    // operation table.
+    kMenuManutencao = 400,
 };
 
 // The identifier of a design control (WM_COMMAND, GetDlgItem), and of the
@@ -69,6 +74,12 @@ public:
     // the program's exit status.
     int exitStatus() const { return unexpectedError_ ? 1 : 0; }
 
+    // The context menu as it shows now; the caller destroys it. Its choice
+    // comes back as the window's WM_COMMAND.
+    HMENU contextMenu();
+    // Runs an operation's row as its button or its context-menu entry does.
+    void operate(const operations::Operation& operation);
+
     // Event handlers.
     void FormShow();
     void FormKeyDown(WPARAM key);
@@ -80,6 +91,8 @@ public:
     void cb_TabelasClick();
     void dbg_TabelasDblClick();
     void AbrirPastaRegistros();
+    // The runs of the records and each one's record, read-only.
+    void AbrirHistorico();
     void AskInterruption();
     void RefreshWindow();
 
@@ -98,6 +111,8 @@ public:
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultAnswer) override;
     void showMessage(const std::string& text) override;
+    std::optional<std::string> chooseFile(FileChoice choice, const std::string& caption, const std::string& filter,
+                                          const std::string& start) override;
     void progress(int done, int total) override;
 
     // RunObserver.
@@ -109,6 +124,9 @@ private:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createGridColumns();
+    // The grid's columns at their designed widths or their titles' if wider,
+    // all three inside the grid.
+    void fitGridColumns();
     void createHints();
     void nameControls();
     void applyFonts();
@@ -128,7 +146,11 @@ private:
     void dpiChanged(UINT dpi, const RECT& suggested);
     template <typename Body>
     void handle(Body&& body);
+    // A button's row, then the care step after it when after_run names one.
     void operate(FrameControl button);
+    // True when the operation ran to its end (refused, stopped or failed with
+    // an error box: false). A step after a run makes no backup of its own.
+    bool operate(const operations::Operation& operation, bool stepAfterRun);
     void closeRequested();
     bool isOwnWindow(HWND window) const;
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <windows.h>
+#include <dlgs.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +40,27 @@ public:
     DialogScript& operator=(const DialogScript&) = delete;
 
     void answer(const std::wstring& button, std::optional<std::wstring> typed = std::nullopt) {
-        answers_.push_back({button, std::move(typed)});
+        Answer a;
+        a.button = button;
+        a.typed = std::move(typed);
+        answers_.push_back(std::move(a));
+    }
+    // The system's file dialog: the name typed into its file name box and
+    // OK, or Cancel without one (by the buttons' identifiers: their
+    // captions are the system's).
+    void answerFile(std::optional<std::wstring> name) {
+        Answer a;
+        a.file = true;
+        a.typed = std::move(name);
+        answers_.push_back(std::move(a));
+    }
+    // Hands the dialog to `look` (to read its controls, or drive them), then
+    // clicks the button.
+    void inspect(std::function<void(HWND dialog)> look, const std::wstring& button) {
+        Answer a;
+        a.button = button;
+        a.look = std::move(look);
+        answers_.push_back(std::move(a));
     }
 
     std::vector<SeenDialog> seen;
@@ -50,6 +72,8 @@ private:
     struct Answer {
         std::wstring button;
         std::optional<std::wstring> typed;
+        bool file = false;
+        std::function<void(HWND)> look;
     };
 
     static std::wstring text(HWND window) {
@@ -105,6 +129,15 @@ private:
         }
         const Answer a = answers_.front();
         answers_.pop_front();
+        if (a.file) {
+            // The explorer-style dialog's file name box, or the old one's.
+            HWND name = GetDlgItem(dialog, cmb13) != nullptr ? GetDlgItem(dialog, cmb13) : GetDlgItem(dialog, edt1);
+            if (a.typed) SetWindowTextW(name, a.typed->c_str());
+            const int id = a.typed ? IDOK : IDCANCEL;
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            return;
+        }
+        if (a.look) a.look(dialog);
         if (a.typed) SetWindowTextW(GetDlgItem(dialog, win::kDialogEditId), a.typed->c_str());
         for (HWND b : buttons) {
             if (text(b) == a.button) {

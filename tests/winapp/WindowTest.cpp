@@ -7,19 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "DialogScript.h"
 #include "operations/MainWindowDesign.h"
+#include "operations/Operations.h"
+#include "session/RunRecord.h"
 #include "session/Settings.h"
+#include "session/StateFolder.h"
 #include "support/TempDir.h"
+#include "winapp/HistoryViewer.h"
 #include "winapp/MainWindow.h"
 #include "winapp/WideText.h"
 
@@ -80,8 +86,8 @@ protected:
         std::filesystem::remove(std::filesystem::path(win::wide(selectionPath_)));
     }
 
-    void open(const Settings& settings) {
-        w_ = std::make_unique<win::Tfrm_Quelvora>(settings);
+    void open(const Settings& settings, std::span<const operations::Operation> rows = operations::table()) {
+        w_ = std::make_unique<win::Tfrm_Quelvora>(settings, rows);
         w_->show(SW_SHOWNORMAL);
         w_->processMessages();
     }
@@ -167,6 +173,11 @@ TEST_F(WindowTest, StartUpState) {
     EXPECT_EQ(textOf(w_->handle()), L"Vexamira Softwares - Limpeza do Banco de Dados");
     EXPECT_EQ(textOf(c(C::edt_Caminho)), L"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB");
     EXPECT_EQ(GetFocus(), c(C::edt_Caminho));
+    // The caret after the path, not over its first character.
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(c(C::edt_Caminho), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    EXPECT_EQ(selStart, 28u);
+    EXPECT_EQ(selEnd, 28u);
     for (C box : {C::cb_Produtos, C::cb_Tabelas}) {
         EXPECT_TRUE(IsWindowVisible(c(box)));
         EXPECT_EQ(SendMessageW(c(box), BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -530,6 +541,455 @@ TEST_F(WindowTest, SettingsProblemsAreToldOnceTheWindowIsUp) {
                   L"linha ignorada");
     // What could be read is used.
     EXPECT_EQ(textOf(c(C::edt_Caminho)), L"Z:\\z.fdb");
+}
+
+// ---------------------------------------------------------------------------
+// The context menu's database care, the step after a run and the history.
+
+using Entry = std::pair<std::wstring, bool>;
+
+// The entries of a menu as shown: caption ("-" for a separator) and whether
+// it is enabled.
+std::vector<std::pair<std::wstring, bool>> entries(HMENU menu) {
+    std::vector<std::pair<std::wstring, bool>> all;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[256] = {};
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            all.emplace_back(L"-", true);
+            continue;
+        }
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        all.emplace_back(text, (state & (MF_GRAYED | MF_DISABLED)) == 0);
+    }
+    return all;
+}
+
+// What the probes saw, for the test to read.
+struct ProbeSeen {
+    int runs = 0;
+    bool backupAsked = false;  // the run control held a backup folder
+};
+ProbeSeen probeSeen;
+
+// A care step that says in the log what it was given, inside a frame of its
+// own (whose connection the stand-in client refuses).
+void probeRun(Session& session, const operations::Request& request) {
+    ++probeSeen.runs;
+    probeSeen.backupAsked = session.control().backupBeforeRun().has_value();
+    // A backup would go to the client before the connection.
+    if (probeSeen.backupAsked) return;
+    session.runInFrame(ConnectFailureText::Removals, [] {}, [&] {
+        session.AddLog(LogKind::Information,
+                       "sonda executada" + (request.care.backup.empty() ? std::string() : ": " + request.care.backup));
+    });
+}
+
+bool askBackupToRead(OperationHost& host, const std::string& databasePath, operations::CareInput& care) {
+    const auto file = host.chooseFile(OperationHost::FileChoice::Open, "Cópia de segurança a ler",
+                                      "Cópias de segurança (*.fbk *.gbk);;Todos os arquivos (*)", databasePath);
+    if (!file) return false;
+    care.backup = *file;
+    return true;
+}
+
+bool askBackupToWrite(OperationHost& host, const std::string& databasePath, operations::CareInput& care) {
+    const auto file =
+        host.chooseFile(OperationHost::FileChoice::Save, "Nova cópia", "Cópias de segurança (*.fbk)", databasePath);
+    if (!file) return false;
+    care.backup = *file;
+    return true;
+}
+
+// A connected run without a database, for the button: the frame's steps as
+// the run control hears them, and the entries the case asks for.
+struct StandInRun {
+    bool connected = true;
+    bool failure = false;
+};
+StandInRun standInRun;
+
+void standInClear(Session& session, const operations::Request&) {
+    RunControl& control = session.control();
+    probeSeen.backupAsked = control.backupBeforeRun().has_value();
+    control.frameOpened();
+    if (standInRun.connected) control.connected();
+    session.AddLog(standInRun.failure ? LogKind::Failure : LogKind::Information, "limpeza de teste");
+    control.frameClosed();
+}
+
+// The window's button rows, the clearing one optionally replaced by the
+// stand-in run, then three care probes: the step after a run, one for
+// either kind that reads a backup, one for ZORVAN only that writes one.
+std::vector<operations::Operation> tableWithProbes(bool standInButton) {
+    std::vector<operations::Operation> rows;
+    for (const operations::Operation& row : operations::table()) {
+        if (!row.control) continue;
+        rows.push_back(row);
+        if (standInButton && row.control == FrameControl::btnIniciar) {
+            rows.back().run = standInClear;
+            rows.back().confirmation = nullptr;
+        }
+    }
+    // The step after a run, asking nothing.
+    operations::Operation probe{
+        .command = "sweep",
+        .control = std::nullopt,
+        .kinds = operations::kBothKinds,
+        .buttonKinds = operations::kBothKinds,
+        .usesMarks = false,
+        .input = operations::InputStep::None,
+        .codeInput = nullptr,
+        .confirmation = nullptr,
+        .run = probeRun,
+        .recordParameter = {},
+        .menuText = "Sonda de varredura",
+        .afterRun = true,
+    };
+    rows.push_back(probe);
+    probe.command = "restore";
+    probe.menuText = "Sonda de leitura";
+    probe.askCare = askBackupToRead;
+    probe.afterRun = false;
+    rows.push_back(probe);
+    probe.command = "compact";
+    probe.kinds = operations::kZorvanOnly;
+    probe.menuText = "Sonda de escrita";
+    probe.askCare = askBackupToWrite;
+    rows.push_back(probe);
+    return rows;
+}
+
+constexpr wchar_t kProbeConnectionFailure[] =
+    L"Falha durante Tentativa de Conexão com o Banco de Dados.\r\nVerifique se o Caminho está Correto.\r\n"
+    L"fbclient.dll de teste: conexão recusada";
+
+TEST_F(WindowTest, ContextMenuWithoutCareRows) {
+    HMENU menu = w_->contextMenu();
+    const std::vector<std::pair<std::wstring, bool>> expected = {
+        {L"Interromper o processamento\tEsc", false},
+        {L"-", true},
+        {L"Simular (nada será gravado)\tAlt+M", true},
+        {L"Fazer cópia de segurança antes de executar", true},
+        {L"-", true},
+        {L"Abrir pasta dos registros", true},
+        {L"Histórico de execuções", true},
+    };
+    EXPECT_EQ(entries(menu), expected);
+    DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, CareEntriesRunTheirRowsFromTheContextMenu) {
+    const std::vector<operations::Operation> rows = tableWithProbes(false);
+    open(loadSettings(), rows);
+    probeSeen = {};
+    HMENU menu = w_->contextMenu();
+    const std::vector<std::pair<std::wstring, bool>> expected = {
+        {L"Interromper o processamento\tEsc", false},
+        {L"-", true},
+        {L"Simular (nada será gravado)\tAlt+M", true},
+        {L"Fazer cópia de segurança antes de executar", true},
+        {L"-", true},
+        {L"Sonda de varredura", true},
+        {L"Sonda de leitura", true},
+        {L"Sonda de escrita", true},
+        {L"-", true},
+        {L"Abrir pasta dos registros", true},
+        {L"Histórico de execuções", true},
+    };
+    EXPECT_EQ(entries(menu), expected);
+    const UINT readId = GetMenuItemID(menu, 6);
+    const UINT writeId = GetMenuItemID(menu, 7);
+    DestroyMenu(menu);
+    auto choose = [&](UINT id) {
+        SendMessageW(w_->handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        w_->processMessages();
+    };
+
+    // The file dialog starts at the database's path; cancelled, nothing runs.
+    test::TempDir files;
+    const std::string backup = files.file("zorvan.fbk");
+    std::ofstream(backup) << "cópia";
+    SetWindowTextW(c(C::edt_Caminho), win::wide(files.file("ZORVAN.FDB")).c_str());
+    {
+        DialogScript script;
+        script.answerFile(std::nullopt);
+        choose(readId);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].title, L"Cópia de segurança a ler");
+        EXPECT_EQ(probeSeen.runs, 0);
+        EXPECT_EQ(log(), L"");
+    }
+    // Chosen: the row runs with the file, through its own frame.
+    {
+        DialogScript script;
+        script.answerFile(win::wide(backup));
+        choose(readId);
+        EXPECT_EQ(script.unexpected, 0);
+        EXPECT_TRUE(script.scriptDone());
+        EXPECT_EQ(probeSeen.runs, 1);
+        EXPECT_EQ(log(), L"sonda executada: " + win::wide(backup) + L"\r\n" + kProbeConnectionFailure);
+        EXPECT_EQ(status(), L"Fim de Processamento...");
+    }
+    // A file to write: a new name, the dialog's extension added to it.
+    {
+        DialogScript script;
+        script.answerFile(win::wide(files.file("nova")));
+        choose(writeId);
+        EXPECT_EQ(script.unexpected, 0);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].title, L"Nova cópia");
+        EXPECT_EQ(probeSeen.runs, 2);
+        EXPECT_EQ(log(), L"sonda executada: " + win::wide(files.file("nova.fbk")) + L"\r\n" + kProbeConnectionFailure);
+    }
+
+    // PDV: the ZORVAN-only entry is off, and its command does nothing.
+    click(w_->rg_BancoItem(1));
+    menu = w_->contextMenu();
+    EXPECT_EQ(entries(menu)[6], Entry(L"Sonda de leitura", true));
+    EXPECT_EQ(entries(menu)[7], Entry(L"Sonda de escrita", false));
+    DestroyMenu(menu);
+    {
+        DialogScript script;
+        choose(writeId);
+        EXPECT_TRUE(script.seen.empty());
+        EXPECT_EQ(probeSeen.runs, 2);
+    }
+}
+
+TEST_F(WindowTest, CareAndHistoryEntriesAreOffDuringARun) {
+    const std::vector<operations::Operation> rows = tableWithProbes(false);
+    open(loadSettings(), rows);
+    std::vector<std::pair<std::wstring, bool>> during;
+    // Read from inside the run: the status shows the connect step.
+    struct Look : RunObserver {
+        win::Tfrm_Quelvora* window;
+        std::vector<std::pair<std::wstring, bool>>* seen;
+        void runStarted(const RunInfo&) override {
+            HMENU menu = window->contextMenu();
+            *seen = entries(menu);
+            DestroyMenu(menu);
+        }
+    } look;
+    look.window = w_.get();
+    look.seen = &during;
+    w_->session().control().addObserver(&look);
+    DialogScript script;
+    script.answer(L"&Sim");
+    key('L', true);
+    ASSERT_EQ(during.size(), 11u);
+    for (std::size_t i : {5u, 6u, 7u, 10u}) EXPECT_FALSE(during[i].second) << win::utf8(during[i].first);
+    EXPECT_EQ(during[10].first, L"Histórico de execuções");
+    HMENU menu = w_->contextMenu();
+    EXPECT_TRUE(entries(menu)[10].second);
+    DestroyMenu(menu);
+}
+
+TEST_F(WindowTest, AfterRunStepFollowsOnlyARunThatWentThrough) {
+    const struct {
+        const char* name;
+        bool connected, failure, dryRun, backup;
+        bool stepRuns;
+        std::wstring log;
+    } cases[] = {
+        {"went through", true, false, false, false, true,
+         std::wstring(L"limpeza de teste\r\nsonda executada\r\n") + kProbeConnectionFailure},
+        // The run made the backup asked for; the step makes none.
+        {"with a backup", true, false, false, true, true,
+         std::wstring(L"limpeza de teste\r\nsonda executada\r\n") + kProbeConnectionFailure},
+        {"not connected", false, false, false, false, false, L"limpeza de teste"},
+        {"with failures", true, true, false, false, false, L"limpeza de teste"},
+        {"dry run", true, false, true, false, false,
+         L"limpeza de teste\r\nEnsaio: linhas por tabela:\r\nEnsaio: total de linhas afetadas: 0\r\nEnsaio: transação "
+         L"desfeita; as alterações feitas pelos comandos não foram gravadas.\r\nEnsaio: não são desfeitos os "
+         L"generators incrementados pelos comandos ou por triggers nem o que triggers gravaram em transações "
+         L"autônomas."},
+    };
+    const std::vector<operations::Operation> rows = tableWithProbes(true);
+    Settings settings = loadSettings();
+    settings.afterRun = "sweep";
+    for (const auto& run : cases) {
+        SCOPED_TRACE(run.name);
+        open(settings, rows);
+        probeSeen = {};
+        standInRun = {run.connected, run.failure};
+        if (run.dryRun) key('M', true);
+        if (run.backup) SendMessageW(w_->handle(), WM_COMMAND, win::kMenuCopiaSeguranca, 0);
+        ASSERT_EQ(w_->backupChosen(), run.backup);
+        DialogScript script;
+        key('L', true);
+        EXPECT_EQ(script.unexpected, 0);
+        EXPECT_EQ(probeSeen.runs, run.stepRuns ? 1 : 0);
+        EXPECT_FALSE(probeSeen.backupAsked);
+        EXPECT_EQ(log(), run.log);
+    }
+
+    // The real clearing run, refused its connection by the stand-in client:
+    // no step follows.
+    const std::vector<operations::Operation> realButtons = tableWithProbes(false);
+    open(settings, realButtons);
+    probeSeen = {};
+    DialogScript script;
+    script.answer(L"&Sim");
+    key('L', true);
+    EXPECT_TRUE(script.scriptDone());
+    EXPECT_EQ(probeSeen.runs, 0);
+    EXPECT_EQ(log(), L"Falha durante tentativa de Conexão com o Banco de Dados.\r\nVerifique se o Caminho está "
+                     L"correto.\r\nfbclient.dll de teste: conexão recusada");
+
+    // A step the setting names that may not follow a run (the probe that
+    // writes) never does.
+    settings.afterRun = "compact";
+    open(settings, rows);
+    probeSeen = {};
+    standInRun = {};
+    key('L', true);
+    EXPECT_EQ(probeSeen.runs, 0);
+}
+
+// What the history viewer showed, read while it was open.
+struct ViewerSeen {
+    std::wstring title;
+    std::wstring notice;
+    bool noticeShown = false;
+    bool readOnly = false;
+    std::vector<std::wstring> headings;
+    std::vector<std::vector<std::wstring>> rows;
+    std::vector<std::wstring> records;  // per row, once selected
+};
+
+ViewerSeen readViewer(HWND dialog) {
+    ViewerSeen seen;
+    seen.title = textOf(dialog);
+    HWND notice = GetDlgItem(dialog, win::kDialogTextId);
+    seen.notice = textOf(notice);
+    seen.noticeShown = IsWindowVisible(notice) != FALSE;
+    HWND list = GetDlgItem(dialog, win::kHistoryListId);
+    HWND record = GetDlgItem(dialog, win::kHistoryRecordId);
+    seen.readOnly = (GetWindowLongPtrW(record, GWL_STYLE) & ES_READONLY) != 0;
+    HWND header = ListView_GetHeader(list);
+    const int columns = Header_GetItemCount(header);
+    for (int i = 0; i < columns; ++i) {
+        wchar_t title[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 64;
+        Header_GetItem(header, i, &item);
+        seen.headings.emplace_back(title);
+    }
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+        std::vector<std::wstring> cells;
+        for (int column = 0; column < columns; ++column) {
+            wchar_t text[512] = {};
+            ListView_GetItemText(list, row, column, text, 512);
+            cells.emplace_back(text);
+        }
+        seen.rows.push_back(cells);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        seen.records.push_back(textOf(record));
+    }
+    return seen;
+}
+
+ViewerSeen openHistory(win::Tfrm_Quelvora& window) {
+    ViewerSeen seen;
+    DialogScript script;
+    script.inspect([&](HWND dialog) { seen = readViewer(dialog); }, L"Fechar");
+    SendMessageW(window.handle(), WM_COMMAND, win::kMenuHistorico, 0);
+    EXPECT_TRUE(script.scriptDone());
+    EXPECT_EQ(script.unexpected, 0);
+    return seen;
+}
+
+TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
+    test::TempDir state;
+    _wputenv_s(L"LOCALAPPDATA", state.path().wstring().c_str());
+    struct Restore {
+        ~Restore() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
+    } restore;
+    const std::string folder = stateFolder();
+    ASSERT_FALSE(folder.empty());
+
+    const ViewerSeen empty = openHistory(*w_);
+    EXPECT_EQ(empty.title, L"Histórico de execuções");
+    EXPECT_TRUE(empty.noticeShown);
+    EXPECT_EQ(empty.notice, L"Nenhuma execução registrada em " + win::wide(folder) + L".");
+    EXPECT_TRUE(empty.rows.empty());
+
+    // Two runs written by the core's record, as a run of either program
+    // leaves them.
+    // Made plainly: wine does not give the private folder its rights.
+    std::filesystem::create_directories(std::filesystem::path(win::wide(folder)));
+    {
+        RunRecord record(monthlyRunRecordPath(folder, std::time(nullptr)));
+        RunInfo info{"2024-05-02 10:00:00", "ana", "ZORVAN", "C:\\dados\\ZORVAN.FDB", "remove-user", {{"CODE", "5"}},
+                     false};
+        record.runStarted(info);
+        StatementRecord statement;
+        statement.sql = "DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5";
+        statement.rowsAffected = 1;
+        record.statementDone(statement);
+        RunSummary summary;
+        summary.statements = 1;
+        summary.rowsAffected = 1;
+        summary.connected = true;
+        record.runFinished(summary);
+        info = {"2024-05-02 11:30:00", "ana", "PDV", "C:\\dados\\PDV.FDB", "clear", {}, true};
+        record.runStarted(info);
+        record.logEntry(LogKind::Failure, "tabela ausente");
+        summary = {};
+        summary.failures = 1;
+        summary.connected = true;
+        summary.dryRun = true;
+        record.runFinished(summary);
+    }
+
+    const ViewerSeen seen = openHistory(*w_);
+    EXPECT_FALSE(seen.noticeShown);
+    EXPECT_TRUE(seen.readOnly);
+    EXPECT_EQ(seen.headings, (std::vector<std::wstring>{L"Nº", L"Início", L"Operação", L"Banco de dados", L"Resultado",
+                                                        L"Linhas", L"Falhas", L"Ensaio"}));
+    const std::vector<std::vector<std::wstring>> rowsSeen = {
+        {L"1", L"2024-05-02 11:30:00", L"clear", L"C:\\dados\\PDV.FDB", L"com falhas", L"0", L"1", L"sim"},
+        {L"2", L"2024-05-02 10:00:00", L"remove-user", L"C:\\dados\\ZORVAN.FDB", L"concluída", L"1", L"0", L"não"},
+    };
+    EXPECT_EQ(seen.rows, rowsSeen);
+    ASSERT_EQ(seen.records.size(), 2u);
+    EXPECT_EQ(seen.records[0].rfind(L"=== Quelvora: registro de execução ===\r\ninício: 2024-05-02 11:30:00\r\n", 0),
+              0u)
+        << win::utf8(seen.records[0]);
+    EXPECT_NE(seen.records[0].find(L"\r\nlog: tabela ausente\r\n"), std::wstring::npos);
+    EXPECT_EQ(seen.records[0].find(L"SCA_SENHA"), std::wstring::npos);
+    EXPECT_NE(seen.records[1].find(L"\r\nparâmetro CODE: 5\r\n"), std::wstring::npos);
+    EXPECT_NE(seen.records[1].find(L", 1 linha(s): DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5\r\n"),
+              std::wstring::npos);
+}
+
+TEST_F(WindowTest, GridColumnsFitTheirTitlesWithoutAHorizontalBar) {
+    HWND grid = c(C::dbg_Tabelas);
+    HWND header = ListView_GetHeader(grid);
+    RECT client;
+    GetClientRect(grid, &client);
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        wchar_t title[32] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = title;
+        item.cchTextMax = 32;
+        Header_GetItem(header, i, &item);
+        SCOPED_TRACE(win::utf8(title));
+        // The header draws a title between margins of three edges a side.
+        EXPECT_GE(item.cxy, ListView_GetStringWidth(grid, title) + 6 * GetSystemMetrics(SM_CXEDGE));
+        total += item.cxy;
+    }
+    // The catalog's rows need the vertical bar, inside the client area.
+    EXPECT_TRUE(GetWindowLongPtrW(grid, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_LE(total, client.right);
+    EXPECT_FALSE(GetWindowLongPtrW(grid, GWL_STYLE) & WS_HSCROLL);
+    // The names keep the rest of the width.
+    EXPECT_GE(ListView_GetColumnWidth(grid, 1), 220);
 }
 
 }  // namespace

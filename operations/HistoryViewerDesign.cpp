@@ -1,0 +1,42 @@
+#include "operations/HistoryViewerDesign.h"
+
+#include <optional>
+
+namespace quelvora::design::history {
+
+namespace {
+
+template <typename T>
+std::string column(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : "-";
+}
+
+}  // namespace
+
+std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number) {
+    return {std::to_string(number),
+            run.startTime,
+            run.operation,
+            run.database,
+            runOutcomeText(run.outcome),
+            column(run.rowsAffected),
+            column(run.failures),
+            run.dryRun ? "sim" : "não"};
+}
+
+std::string notice(const RunHistory& history, const std::string& folder) {
+    std::string text;
+    for (const std::string& problem : history.problems) text += (text.empty() ? "" : "\n") + problem;
+    if (history.runs.empty() && history.problems.empty())
+        text = folder.empty() ? "Nenhuma execução registrada (sem pasta de estado)."
+                              : "Nenhuma execução registrada em " + folder + ".";
+    return text;
+}
+
+std::string recordText(const RunText& text) {
+    std::string shown = text.problem.empty() ? text.text : text.problem;
+    if (text.cut) shown += "\n[registro longo demais: o restante não é mostrado]\n";
+    return shown;
+}
+
+}  // namespace quelvora::design::history

@@ -1,0 +1,45 @@
+#pragma once
+
+// The run history viewer as designed, read by both windows: its caption and
+// size, the columns of its list of runs (those of "quelvora-cli history"),
+// what a row and the record pane show, and its notices. No toolkit here.
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+#include "session/RunHistory.h"
+
+namespace quelvora::design::history {
+
+inline constexpr const char* kCaption = "Histórico de execuções";
+inline constexpr const char* kClose = "Fechar";
+inline constexpr const char* kListName = "Execuções";
+inline constexpr const char* kRecordName = "Registro da execução";
+inline constexpr int kWidth = 900;
+inline constexpr int kHeight = 600;
+
+struct Column {
+    const char* title;
+    bool rightAligned;  // the numbers
+};
+inline constexpr Column kColumns[] = {
+    {"Nº", true},         {"Início", false}, {"Operação", false}, {"Banco de dados", false},
+    {"Resultado", false}, {"Linhas", true},  {"Falhas", true},    {"Ensaio", false},
+};
+inline constexpr std::size_t kColumnCount = std::size(kColumns);
+
+// The cells of the run listed at `number` (1: the newest); "-" where an
+// unfinished run's summary says nothing.
+std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number);
+
+// Above the list: the files that could not be read, one a line, or that
+// there is no run yet; empty when there is nothing to say.
+std::string notice(const RunHistory& history, const std::string& folder);
+
+// The record pane's text for a run read back: its lines as written, the
+// reason it could not be read instead, and a note when it was cut.
+std::string recordText(const RunText& text);
+
+}  // namespace quelvora::design::history
