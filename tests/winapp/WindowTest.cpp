@@ -664,13 +664,21 @@ constexpr wchar_t kProbeConnectionFailure[] =
     L"Falha durante Tentativa de Conexão com o Banco de Dados.\r\nVerifique se o Caminho está Correto.\r\n"
     L"fbclient.dll de teste: conexão recusada";
 
-TEST_F(WindowTest, ContextMenuWithoutCareRows) {
+// The operation table's care rows between the checkable entries and the
+// records, in its order.
+TEST_F(WindowTest, ContextMenuOfTheOperationTable) {
     HMENU menu = w_->contextMenu();
     const std::vector<std::pair<std::wstring, bool>> expected = {
         {L"Interromper o processamento\tEsc", false},
         {L"-", true},
         {L"Simular (nada será gravado)\tAlt+M", true},
         {L"Fazer cópia de segurança antes de executar", true},
+        {L"-", true},
+        {L"Limpar versões antigas (sweep)", true},
+        {L"Compactar o banco de dados...", true},
+        {L"Restaurar uma cópia de segurança...", true},
+        {L"Conferir uma cópia de segurança...", true},
+        {L"Estatísticas do banco de dados", true},
         {L"-", true},
         {L"Abrir pasta dos registros", true},
         {L"Histórico de execuções", true},
