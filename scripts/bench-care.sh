@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The database-care benchmark: quelvora-cli's compaction beside gbak -b
 # followed by gbak -c of the same database, and its sweep beside gfix -sweep,
-# on a ZORVAN reference database after a full clearing (the state the care
-# steps are for), at about 100 thousand and 1 million rows. Every timed run
+# on a ZORVAN reference database after the default clearing (the window's
+# start-up marks: the state the care steps are for), at about 100 thousand and 1 million rows. Every timed run
 # starts from a fresh copy of that state; the table gives the medians and the
 # file sizes before and after.
 #
@@ -58,7 +58,7 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 
 table="$data/results.md"
 {
-  echo "| Step, about N rows (ZORVAN, after a full clearing) | Tool s | Firebird tools s | Tool/tools | Size before MB | Size after MB (tool / tools) |"
+  echo "| Step, about N rows (ZORVAN, after the default clearing) | Tool s | Firebird tools s | Tool/tools | Size before MB | Size after MB (tool / tools) |"
   echo "|---|---:|---:|---:|---:|---:|"
 } >"$table"
 
@@ -69,7 +69,7 @@ for scale in "${scales[@]}"; do
     rm -f "$data/zorvan-$scale.fdb"
     "$refdb" zorvan "$data/zorvan-$scale.fdb" --rows "$(rows_of "$scale")" >/dev/null
     cp "$data/zorvan-$scale.fdb" "$cleared.tmp"
-    "$cli" clear --kind zorvan --marks all --database "$cleared.tmp" --settings "$settings" -yq >/dev/null 2>&1 || true
+    "$cli" clear --kind zorvan --database "$cleared.tmp" --settings "$settings" -yq >/dev/null 2>&1 || true
     mv "$cleared.tmp" "$cleared"
   fi
   before=$(size_of "$cleared")
