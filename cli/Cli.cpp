@@ -477,14 +477,13 @@ programa encerrado (Ctrl-C) o banco fica íntegro. stats mostra o tamanho do
 arquivo, as páginas, a versão do ODS, as transações do cabeçalho, as conexões e
 as linhas de cada entrada do catálogo (todas, ou só as de --marks; uma tabela
 que o banco não tem é dita e a contagem segue); não altera nada. Com --json os
-números vão em "results".
-
-Manutenção do banco: compact faz uma cópia e a restaura num arquivo novo na
-pasta do banco (mesmo tamanho de página), confere linhas de cada tabela,
-generators e metadados com o original e só então troca os arquivos; o original
-fica como <nome>-antes-da-compactacao-<aaaammdd-hhmmss>.fdb (--no-keep o apaga
-depois da conferência). Recusada se houver outras conexões com o banco. Com
-servidor:caminho, o servidor grava o banco novo em --into e nada é trocado.
+números vão em "results". compact faz uma cópia e a restaura num arquivo
+novo na pasta do banco (mesmo tamanho de página), confere linhas de cada
+tabela, generators e metadados com o original e só então troca os arquivos;
+o original fica como <nome>-antes-da-compactacao-<aaaammdd-hhmmss>.fdb
+(--no-keep o apaga depois da conferência). Recusada se houver outras conexões
+com o banco. Com servidor:caminho, o servidor grava o banco novo em --into e
+nada é trocado.
 restore restaura CÓPIA num banco novo: --into, ou <nome>-restaurado-<aaaammdd-
 hhmmss>.fdb ao lado do banco; nunca sobre um arquivo existente. --replace
 restaura sobre o banco (com confirmação), que fica guardado como
