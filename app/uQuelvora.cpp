@@ -282,12 +282,10 @@ void Tfrm_Quelvora::handle(Body&& body) {
 void Tfrm_Quelvora::operate(FrameControl button) {
     const operations::Operation* operation = operations::findControl(operations_, button);
     if (operation == nullptr || !operate(*operation, false) || settings_.afterRun.empty()) return;
-    // after_run: the care step follows a run that went through without
-    // failures, never a dry run; its entries show below the run's.
-    const RunSummary& summary = session_.control().summary();
-    if (summary.dryRun || !summary.connected || summary.interrupted || summary.failures > 0) return;
-    const operations::Operation* step = operations::findCommand(operations_, settings_.afterRun);
-    if (step == nullptr || !step->afterRun) return;
+    // after_run: its entries show below the run's.
+    const operations::Operation* step =
+        operations::stepAfterRun(operations_, settings_.afterRun, session_.control().summary());
+    if (step == nullptr) return;
     session_.keepLogForNextRun();
     operate(*step, true);
 }

@@ -138,6 +138,13 @@ enum class Outcome {
 // Errors of the operation leave to the host.
 Outcome run(const Operation& operation, Session& session, const Given& given);
 
+// The care step that the settings' after_run (a command, or "" for none)
+// puts after a button's run with this summary: its row when the row may
+// follow a run and the run went through (connected, not stopped, no failure
+// entry, not a dry run); null otherwise.
+const Operation* stepAfterRun(std::span<const Operation> operations, const std::string& afterRun,
+                              const RunSummary& summary);
+
 // The marked tables as the run record names them: "A,B,C".
 std::string markedTables(const CatalogTable& catalog);
 

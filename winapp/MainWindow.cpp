@@ -869,12 +869,10 @@ void Tfrm_Quelvora::operate(FrameControl button) {
     if (operation == nullptr || !operate(*operation, false) || settings_.afterRun.empty()) return;
     // A close asked for during the run has ended the window: no step.
     if (window_ == nullptr) return;
-    // after_run: the care step follows a run that went through without
-    // failures, never a dry run; its entries show below the run's.
-    const RunSummary& summary = session_.control().summary();
-    if (summary.dryRun || !summary.connected || summary.interrupted || summary.failures > 0) return;
-    const operations::Operation* step = operations::findCommand(operations_, settings_.afterRun);
-    if (step == nullptr || !step->afterRun) return;
+    // after_run: its entries show below the run's.
+    const operations::Operation* step =
+        operations::stepAfterRun(operations_, settings_.afterRun, session_.control().summary());
+    if (step == nullptr) return;
     session_.keepLogForNextRun();
     operate(*step, true);
 }
@@ -886,9 +884,12 @@ bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAft
     handle([&] {
         RunControl& control = session_.control();
         control.setDryRun(dryRun_);
-        // The run before a step has made its backup, if one was asked for.
-        control.setBackupBeforeRun(backupBeforeRun_ && !stepAfterRun ? std::optional(settings_.backupFolder)
-                                                                      : std::nullopt);
+        // No backup before the step after a run (the run made it) nor before a
+        // care operation (it changes no row, or keeps the old file itself).
+        control.setBackupBeforeRun(backupBeforeRun_ && !stepAfterRun && operation.menuText == nullptr
+                                       ? std::optional(settings_.backupFolder)
+                                       : std::nullopt,
+                                   settings_.verifyBackup);
         try {
             done = operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt}) ==
                    operations::Outcome::Done;
