@@ -299,7 +299,8 @@ bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAft
         control.setDryRun(act_Simular->isChecked());
         // No backup before the step after a run (the run made it) nor before a
         // care operation (it changes no row, or keeps the old file itself).
-        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun && operation.menuText == nullptr
+        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun &&
+                                           operations::backupBeforeRunApplies(operation)
                                        ? std::optional(settings_.backupFolder)
                                        : std::nullopt,
                                    settings_.verifyBackup);

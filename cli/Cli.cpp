@@ -831,7 +831,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     // option, else from the settings, else beside the database.
     // Not before a care operation: it changes no row (sweep, stats), or
     // keeps the old file itself (compaction, restore).
-    if ((o.backup || p.settings.backupBeforeRun) && o.operation->menuText == nullptr)
+    if ((o.backup || p.settings.backupBeforeRun) && operations::backupBeforeRunApplies(*o.operation))
         control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder), p.settings.verifyBackup);
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);

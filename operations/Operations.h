@@ -138,6 +138,11 @@ enum class Outcome {
 // Errors of the operation leave to the host.
 Outcome run(const Operation& operation, Session& session, const Given& given);
 
+// Whether a backup before the run (backup_before_run, --backup) applies to
+// the operation: to the four that delete rows, never to a care operation,
+// which changes no row or keeps the old file itself.
+inline bool backupBeforeRunApplies(const Operation& operation) { return operation.menuText == nullptr; }
+
 // The care step that the settings' after_run (a command, or "" for none)
 // puts after a button's run with this summary: its row when the row may
 // follow a run and the run went through (connected, not stopped, no failure

@@ -886,7 +886,7 @@ bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAft
         control.setDryRun(dryRun_);
         // No backup before the step after a run (the run made it) nor before a
         // care operation (it changes no row, or keeps the old file itself).
-        control.setBackupBeforeRun(backupBeforeRun_ && !stepAfterRun && operation.menuText == nullptr
+        control.setBackupBeforeRun(backupBeforeRun_ && !stepAfterRun && operations::backupBeforeRunApplies(operation)
                                        ? std::optional(settings_.backupFolder)
                                        : std::nullopt,
                                    settings_.verifyBackup);

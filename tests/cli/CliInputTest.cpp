@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@
 
 namespace quelvora::test {
 namespace {
+
+const std::regex kSummaryLine(
+    "resumo: comandos enviados [0-9]+, falhas [0-9]+, linhas afetadas [0-9]+, tempo total [0-9]+\\.[0-9]{3} s, "
+    "interrompido: (sim|não)(, sem conexão)?\n"
+    "(resumo: o código [0-9]+ não corresponde a nenhuma linha; nada foi alterado\n)?");
 
 // --- confirmations --------------------------------------------------------
 
@@ -98,10 +104,12 @@ TEST_P(CliBadInputTest, RefusedWithItsMessageAndNothingChanges) {
     args.insert(args.end(), {"--database", path, "--yes", "--quiet"});
     const CliResult result = cli(args);
     EXPECT_EQ(result.status, c.status);
-    // A run that started ends with its summary (its times vary; checked by
-    // the summary's own test).
+    // A run that started ends with its summary line, whose time varies.
     std::string told = result.err;
-    if (const std::size_t summary = told.find("resumo: "); summary != std::string::npos) told.erase(summary);
+    if (const std::size_t summary = told.find("resumo: "); summary != std::string::npos) {
+        EXPECT_TRUE(std::regex_match(told.substr(summary), kSummaryLine)) << told.substr(summary);
+        told.erase(summary);
+    }
     EXPECT_EQ(told, c.err);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(endState(path), before);
