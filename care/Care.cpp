@@ -6,6 +6,7 @@
 
 #include "db/Services.h"
 #include "platform/Paths.h"
+#include "session/Session.h"
 
 namespace quelvora::care {
 
@@ -63,6 +64,25 @@ void addTransactionResults(RunControl& control, const db::DatabaseFigures& figur
     control.addResult("transação ativa mais antiga" + suffix, figures.oldestActive);
     control.addResult("snapshot mais antigo" + suffix, figures.oldestSnapshot);
     control.addResult("próxima transação" + suffix, figures.nextTransaction);
+}
+
+void withFailuresLogged(Session& session, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const RunInterrupted&) {
+        throw;
+    } catch (const ConnectionLostError&) {
+        throw;
+    } catch (const LoggedFailure&) {
+        throw;
+    } catch (const OperationError& e) {
+        session.AddLog(LogKind::Failure, e.what());
+        throw LoggedFailure(e.what());
+    } catch (const db::DbError& e) {
+        if (e.connectionLost()) throw;
+        session.AddLog(LogKind::Failure, e.what());
+        throw LoggedFailure(e.what());
+    }
 }
 
 }  // namespace quelvora::care

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,10 @@
 
 // What the database-care operations (sweep, compaction, restore, backup
 // verification, statistics) share.
+namespace quelvora {
+class Session;
+}
+
 namespace quelvora::care {
 
 // The size of a database or backup file this machine can see: nothing for a
@@ -34,5 +39,11 @@ std::string transactionFiguresText(const db::DatabaseFigures& figures);
 // (" antes", " depois" or nothing).
 void addTransactionResults(RunControl& control, const db::DatabaseFigures& figures,
                            const std::string& suffix);
+
+// Runs a care operation's body: any OperationError or database error that
+// ends it becomes a failure entry of the log first, so that the run's
+// summary, record, history and --json count it, and then leaves as a
+// LoggedFailure. An interruption or a lost connection leaves as it came.
+void withFailuresLogged(Session& session, const std::function<void()>& body);
 
 }  // namespace quelvora::care

@@ -20,13 +20,24 @@ std::string besideWithStamp(const std::string& database, const std::string& what
 std::string freeNameBeside(const std::string& database, const std::string& what, const std::string& extension,
                            bool remote);
 
+// A new folder beside the database that only its owner may enter,
+// <database>.<what>-<process id>-<n>: the engine makes every database it
+// creates readable by its group, so a new one is made inside such a folder
+// and leaves it only once it has its owner's mode.
+std::string createPrivateFolderBeside(const std::string& database, const std::string& what);
+
 // A new, empty owner-only file beside the database (a backup the service
 // writes into): readable by nobody else even while it is written.
 std::string createOwnerOnlyBeside(const std::string& database, const std::string& what,
                                   const std::string& extension);
 
-// Local files removed when the object goes, however the work ended (an
-// error, an interruption), unless kept by release().
+// The first free name among besideWithStamp's and the same with "-2",
+// "-3", ... before its extension: two runs in one second never meet.
+std::string freeNameWithStamp(const std::string& database, const std::string& what, std::time_t when);
+
+// Local files (and folders, with what they hold) removed when the object goes, however the work ended (an
+// error, an interruption), unless kept by release(). Only names this
+// program made up go on it, never one the person gave.
 class TemporaryFiles {
 public:
     TemporaryFiles() = default;
@@ -40,18 +51,31 @@ private:
     std::vector<std::string> paths_;
 };
 
-// Puts `replacement` in the place of `database`, the old file renamed to
-// `kept`, all in one folder: the replacement is synced first, the original
-// keeps its name until then; the original is renamed aside, the replacement
-// takes its name, and the folder is synced. When the second rename fails the
-// original gets its name back. Throws OperationError with what failed.
-void replaceKeepingOriginal(const std::string& database, const std::string& replacement, const std::string& kept);
+// Puts `replacement` (a temporary file of `temporaries`) in the place of
+// `database`, the old file then named `kept`, all in one folder. Both are
+// synced first. Where the system can, the two names are exchanged in one
+// step, so the database's name never names nothing; elsewhere the original
+// is renamed aside and the replacement takes its name, and when that fails
+// the original gets its name back. The replacement leaves `temporaries` as
+// soon as it holds the database's name. Throws OperationError with what
+// failed and where each file is.
+void replaceKeepingOriginal(const std::string& database, const std::string& replacement,
+                            const std::string& kept, TemporaryFiles& temporaries);
 
 // Removes a file and syncs its folder; throws OperationError when it cannot.
 void removeDurably(const std::string& path);
 
-// Gives the file the permission bits of another (a new database those of
-// the one it replaces), or owner-only ones when `model` is empty.
-void copyPermissions(const std::string& file, const std::string& model);
+// Gives the file the owner, group and permission bits of another (a new
+// database those of the one it replaces); throws OperationError when it
+// cannot.
+void copyOwnership(const std::string& file, const std::string& model);
+
+// Owner-only permission bits for a file (a restore's new database).
+void makeOwnerOnly(const std::string& file);
+
+// The temporary files beside `file` that a care run of a process no longer
+// running left: <file>.compactacao-<process id>-<n>.fbk, and the folders
+// (or, from earlier versions, .fdb files) <file>.<compactado|restaurando|conferencia>-<process id>-<n>.
+std::vector<std::string> leftoversBeside(const std::string& file);
 
 }  // namespace quelvora::care

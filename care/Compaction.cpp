@@ -7,7 +7,11 @@
 
 #include "care/Care.h"
 #include "care/CareFiles.h"
+#include "care/ClosedDatabase.h"
 #include "db/Services.h"
+#include "platform/ExclusiveFiles.h"
+#include "platform/FileCare.h"
+#include "platform/Paths.h"
 #include "session/BackupCheck.h"
 #include "session/DatabaseContents.h"
 
@@ -62,61 +66,77 @@ public:
           control_(session.control()),
           choice_(choice),
           path_(host_.databasePath()),
-          target_(db::serviceTargetFor(path_)) {}
+          target_(db::serviceTargetFor(path_)),
+          // A link's file is compacted where it is: the link stays a link.
+          real_(target_.remote ? path_ : platform::realFilePath(path_)) {}
 
     void run() {
         const auto started = std::chrono::steady_clock::now();
         if (target_.remote && !choice_.into) throw OperationError(compaction_texts::kNeedsInto);
+        refuseTakenInto();
         if (const std::int64_t others = otherAttachments(session_); others > 0)
             throw OperationError(attachmentsRefusal(others, "A compactação"));
-        const int pageSize =
-            static_cast<int>(session_.queryInteger("SELECT MON$PAGE_SIZE AS N FROM MON$DATABASE", "N").value_or(0));
+        const int pageSize = static_cast<int>(
+            session_.queryInteger("SELECT MON$PAGE_SIZE AS N FROM MON$DATABASE", "N").value_or(0));
+        const bool replacing = !choice_.into;
+        const bool leftClosed = replacing && foundLeftClosed(session_);
+        if (!target_.remote) offerLeftovers(session_, real_);
         if (control_.dryRun()) {
             session_.AddLog(LogKind::Information, compaction_texts::kDryRun);
             return;
         }
+        if (!target_.remote && !platform::canTakeOwnerOf(real_))
+            throw OperationError("O banco " + real_ + compaction_texts::kOtherOwner);
         // The compaction leaves no attachment of its own on the original:
         // the backup and the counts go through their own, which end with them.
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
         session_.DB_GERAL.close();
-        const std::optional<std::uintmax_t> sizeBefore = localFileSize(path_);
-        control_.setTotalSteps(target_.remote ? 4 : 5);
+        const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
+        control_.setTotalSteps(replacing ? 5 : 4);
+
+        // Replaced, the original takes no write from the backup on: closed
+        // to others before it, held by this program from its end until the
+        // copy has its name.
+        std::optional<ClosedDatabase> closed;
+        if (replacing)
+            closed.emplace(session_, db::ServiceTarget{target_.serviceName, real_, false}, real_, leftClosed);
 
         step();
-        const std::string backup = target_.remote ? freeNameBeside(target_.databasePath, "compactacao", ".fbk", true)
-                                                  : createOwnerOnlyBeside(path_, "compactacao", ".fbk");
-        if (!target_.remote) temporaries_.add(backup);
-        service().backup(target_.databasePath, backup, statusLine(compaction_texts::kStatusBackup));
+        const std::string backup = makeBackup();
+        if (closed) closed->hold();
 
         step();
-        const std::string fresh = choice_.into ? *choice_.into
-                                               : freeNameBeside(target_.databasePath, "compactado", ".fdb", false);
-        if (!target_.remote) temporaries_.add(fresh);
-        service().restoreWithPageSize(backup, fresh, pageSize, statusLine(compaction_texts::kStatusRestore));
+        const std::string fresh = restore(backup, pageSize);
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
-        if (target_.remote) session_.AddLog(LogKind::Information, compaction_texts::kServerCopyLeft + backup);
 
         step();
-        const DatabaseContents original = contentsOf(path_);
+        const DatabaseContents original = closed ? contentsOf(closed->connection()) : contentsOf(path_);
         step();
         if (beforeCheck()) beforeCheck()(freshConnection);
         const DatabaseContents copy = contentsOf(freshConnection);
-        if (const std::vector<std::string> differences = contentDifferences(original, copy); !differences.empty()) {
+        if (const std::vector<std::string> differences = contentDifferences(original, copy);
+            !differences.empty()) {
             if (target_.remote) dropRemote(freshConnection);
             throw OperationError(differencesText(differences));
         }
         control_.checkInterruption();
 
+        std::optional<std::uintmax_t> sizeAfter;
         if (target_.remote) {
             session_.AddLog(LogKind::Information, "Banco compactado gravado pelo servidor em " + fresh +
                                                       " e conferido com o original; nada foi substituído.");
             control_.addResult("banco novo", fresh);
+        } else if (choice_.into) {
+            sizeAfter = localFileSize(fresh);
+            name(fresh, *choice_.into);
         } else {
             step();
-            replace(fresh);
+            replace(fresh, *closed);
+            sizeAfter = localFileSize(real_);
         }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        report(sizeBefore, target_.remote ? std::nullopt : localFileSize(path_), elapsed);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        report(sizeBefore, sizeAfter, elapsed);
     }
 
 private:
@@ -126,8 +146,8 @@ private:
     }
 
     db::ServiceManager service() {
-        return db::ServiceManager(target_.serviceName, session_.DB_GERAL.userName(), session_.DB_GERAL.password(),
-                                  session_.DB_GERAL.role());
+        return db::ServiceManager(target_.serviceName, session_.DB_GERAL.userName(),
+                                  session_.DB_GERAL.password(), session_.DB_GERAL.role());
     }
 
     db::ServiceManager::OutputLine statusLine(const char* prefix) {
@@ -137,14 +157,71 @@ private:
         };
     }
 
-    DatabaseContents contentsOf(const std::string& connectionPath) {
-        db::Database connection;
-        connectLike(connection, session_.DB_GERAL, connectionPath);
-        DatabaseContents contents = readContents(connection, [this](const std::string& table) {
+    // --into names a new file, always: nothing that exists, not even a
+    // dangling link, and never the database itself.
+    void refuseTakenInto() {
+        if (!choice_.into) return;
+        const std::string& into = *choice_.into;
+        const bool taken = target_.remote ? into == target_.databasePath : platform::pathTaken(into);
+        if (taken) throw OperationError("O arquivo " + into + compaction_texts::kIntoTaken);
+    }
+
+    // The backup, owner-only from its creation. A server's stays on the
+    // server, and the log names it however the compaction ends.
+    std::string makeBackup() {
+        const std::string backup = target_.remote
+                                       ? freeNameBeside(target_.databasePath, "compactacao", ".fbk", true)
+                                       : createOwnerOnlyBeside(real_, "compactacao", ".fbk");
+        if (!target_.remote)
+            temporaries_.add(backup);
+        else
+            serverBackup_ = backup;
+        try {
+            service().backup(target_.remote ? target_.databasePath : real_, backup,
+                             statusLine(compaction_texts::kStatusBackup));
+        } catch (const db::DbError& e) {
+            throw OperationError(compaction_texts::kBackupFailed + backup + ":\r\n" + e.what() + "\r\n" +
+                                 compaction_texts::kOriginalUntouched);
+        }
+        return backup;
+    }
+
+    // The new database under a name of this program's, owner-only from its
+    // creation; on a server the --into path itself, which the server refuses
+    // when it exists.
+    std::string restore(const std::string& backup, int pageSize) {
+        std::string fresh;
+        if (target_.remote) {
+            fresh = *choice_.into;
+        } else {
+            const std::string beside = choice_.into ? platform::realFilePath(*choice_.into) : real_;
+            const std::string folder = createPrivateFolderBeside(beside, "compactado");
+            temporaries_.add(folder);
+            fresh = folder + "/" + platform::utf8FromPath(platform::pathFromUtf8(beside).filename());
+        }
+        try {
+            platform::OwnerOnlyCreation ownerOnly;
+            service().restoreWithPageSize(backup, fresh, pageSize,
+                                          statusLine(compaction_texts::kStatusRestore));
+        } catch (const db::DbError& e) {
+            throw OperationError(compaction_texts::kRestoreFailed + fresh + ":\r\n" + e.what() + "\r\n" +
+                                 compaction_texts::kOriginalUntouched);
+        }
+        return fresh;
+    }
+
+    DatabaseContents contentsOf(db::Database& connection) {
+        return readContents(connection, [this](const std::string& table) {
             control_.checkInterruption();
             host_.setStatusText(compaction_texts::kStatusCounting + table);
             host_.processMessages();
         });
+    }
+
+    DatabaseContents contentsOf(const std::string& connectionPath) {
+        db::Database connection;
+        connectLike(connection, session_.DB_GERAL, connectionPath);
+        DatabaseContents contents = contentsOf(connection);
         connection.close();
         return contents;
     }
@@ -159,20 +236,39 @@ private:
         }
     }
 
-    // Right before the rename the attachments are counted again: a program
-    // that connected during the copy would otherwise keep writing into the
-    // file that is renamed aside.
-    void replace(const std::string& fresh) {
-        if (const std::int64_t others = otherAttachmentsNow(session_.DB_GERAL, path_); others > 0)
-            throw OperationError(attachmentsRefusal(others, "A compactação"));
-        copyPermissions(fresh, path_);
-        const std::string kept = besideWithStamp(path_, "antes-da-compactacao", std::time(nullptr));
-        replaceKeepingOriginal(path_, fresh, kept);
+    // --into: the checked copy takes the new name, never over a file that
+    // appeared meanwhile; it gets the original's owner and mode.
+    void name(const std::string& fresh, const std::string& into) {
+        copyOwnership(fresh, real_);
+        std::error_code ec;
+        if (!platform::renameWithoutReplacing(fresh, into, ec))
+            throw OperationError(ec == std::errc::file_exists
+                                     ? "O arquivo " + into + compaction_texts::kIntoTaken
+                                     : "Não foi possível dar ao banco compactado o nome " + into + ": " +
+                                           platform::errorText(ec) + ". " +
+                                           compaction_texts::kOriginalUntouched);
         temporaries_.release(fresh);
+        platform::syncFolderOf(into, ec);
+        session_.AddLog(LogKind::Information, "Banco compactado gravado em " + into +
+                                                  " e conferido com o original; nada foi substituído.");
+        control_.addResult("banco novo", into);
+    }
+
+    void replace(const std::string& fresh, ClosedDatabase& closed) {
+        copyOwnership(fresh, real_);
+        const std::string kept = freeNameWithStamp(real_, "antes-da-compactacao", std::time(nullptr));
+#ifdef _WIN32
+        closed.letGo();
+#endif
+        replaceKeepingOriginal(real_, fresh, kept, temporaries_);
+        closed.movedTo(kept);
         if (choice_.keepOriginal) {
+            closed.reopen();
             session_.AddLog(LogKind::Information, "O banco original foi guardado em " + kept + ".");
             control_.addResult("original guardado", kept);
         } else {
+            closed.movedTo({});
+            closed.reopen();
             removeDurably(kept);
             session_.AddLog(LogKind::Information, "O banco original foi apagado depois da conferência.");
         }
@@ -188,18 +284,31 @@ private:
         control_.addResult("segundos", static_cast<std::int64_t>(std::llround(seconds)));
     }
 
+public:
+    // A server's backup cannot be removed from here: named however the
+    // compaction ended.
+    void nameServerBackup() {
+        if (!serverBackup_.empty())
+            session_.AddLog(LogKind::Information, compaction_texts::kServerCopyLeft + serverBackup_);
+    }
+
+private:
     Session& session_;
     OperationHost& host_;
     RunControl& control_;
     const CompactionChoice& choice_;
     const std::string path_;
     const db::ServiceTarget target_;
+    const std::string real_;
+    std::string serverBackup_;
     TemporaryFiles temporaries_;
 };
 
 }  // namespace
 
-void setBeforeCompactionCheck(std::function<void(const std::string&)> hook) { beforeCheck() = std::move(hook); }
+void setBeforeCompactionCheck(std::function<void(const std::string&)> hook) {
+    beforeCheck() = std::move(hook);
+}
 
 std::int64_t otherAttachments(Session& session) {
     return session.queryInteger(kOtherAttachments, "N").value_or(0);
@@ -221,7 +330,16 @@ std::string attachmentsRefusal(std::int64_t count, const std::string& what) {
 }
 
 void CompactDatabase(Session& session, const CompactionChoice& choice) {
-    session.runInFrame(ConnectFailureText::Clearing, [&] { Compaction(session, choice).run(); });
+    session.runInFrame(ConnectFailureText::Care, [&] {
+        withFailuresLogged(session, [&] {
+            Compaction compaction(session, choice);
+            struct Named {
+                Compaction& compaction;
+                ~Named() { compaction.nameServerBackup(); }
+            } named{compaction};
+            compaction.run();
+        });
+    });
 }
 
 }  // namespace quelvora::care

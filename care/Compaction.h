@@ -13,29 +13,43 @@ inline constexpr const char* kStatusBackup = "Compactação: cópia: ";
 inline constexpr const char* kStatusRestore = "Compactação: restauração: ";
 inline constexpr const char* kStatusCounting = "Compactação: conferindo ";
 inline constexpr const char* kMismatch =
-    "O banco compactado não confere com o original; nada foi substituído e o banco novo foi apagado. Diferenças:";
+    "O banco compactado não confere com o original; nada foi substituído e o banco novo foi apagado. "
+    "Diferenças:";
 inline constexpr const char* kDryRun = "Ensaio: a compactação não é feita num ensaio; nada foi alterado.";
 inline constexpr const char* kNeedsInto =
     "Para compactar um banco de dados num servidor, informe o caminho do banco novo no servidor (--into).";
+inline constexpr const char* kIntoTaken =
+    " já existe; a compactação grava o banco compactado só num arquivo novo (--into). Nada foi alterado.";
+inline constexpr const char* kOtherOwner =
+    " pertence a outro usuário, e o banco compactado não poderia ter o mesmo dono: rode a compactação como "
+    "esse "
+    "usuário ou como administrador. Nada foi alterado.";
+inline constexpr const char* kBackupFailed = "A cópia do banco para a compactação não pôde ser gravada em ";
+inline constexpr const char* kRestoreFailed = "O banco compactado não pôde ser gravado em ";
+inline constexpr const char* kOriginalUntouched = "O banco original não foi alterado.";
 inline constexpr const char* kServerCopyLeft =
     "A cópia intermediária ficou no servidor (o serviço não apaga arquivos do servidor): ";
 }  // namespace compaction_texts
 
 struct CompactionChoice {
-    // A server's database: the new file on the server. Nothing is replaced.
+    // A new file for the compacted copy (on the server, for a server's
+    // database): nothing is replaced, and an existing file is refused.
     std::optional<std::string> into;
     // Keep the original renamed beside the new file.
     bool keepOriginal = true;
 };
 
 // Compacts the host's database by a backup and restore cycle, in the
-// operation frame: refused while other connections are attached; the new
-// file is restored beside the original with its page size, compared with it
-// (row counts, generators, metadata), and only then takes its name, the
-// original renamed <name>-antes-da-compactacao-<yyyymmdd-hhmmss>.fdb. Any
-// failure, mismatch or interruption leaves the original as it was and
-// removes the temporary files. The sizes and the time go to the log and the
-// run's results.
+// operation frame: refused while other connections are attached. Without
+// --into the database is closed to other connections for the whole cycle
+// (ClosedDatabase); the new file is restored beside the original (the file
+// behind a link) with its page size and owner-only, compared with it (row
+// counts, generators, metadata), given the original's owner and mode, and
+// only then takes its name in one step, the original kept as
+// <name>-antes-da-compactacao-<yyyymmdd-hhmmss>.fdb. Any failure, mismatch
+// or interruption leaves the original as it was, removes the temporary
+// files and is a failure entry of the log. The sizes and the time go to the
+// log and the run's results.
 void CompactDatabase(Session& session, const CompactionChoice& choice);
 
 // For tests: called with the new database's connection path before it is

@@ -2,10 +2,13 @@
 
 #include <ctime>
 
+#include "care/Care.h"
 #include "care/CareFiles.h"
+#include "care/ClosedDatabase.h"
 #include "care/Compaction.h"
 #include "db/Services.h"
 #include "platform/ExclusiveFiles.h"
+#include "platform/FileCare.h"
 #include "platform/Paths.h"
 #include "session/BackupCheck.h"
 #include "session/DatabaseContents.h"
@@ -25,21 +28,22 @@ public:
         : session_(session), host_(session.host()), control_(session.control()), choice_(choice) {}
 
     void intoNewFile() {
-        const std::string target = choice_.into ? *choice_.into : defaultRestoreTarget(host_.databasePath(), std::time(nullptr));
+        const std::string target =
+            choice_.into ? *choice_.into : defaultRestoreTarget(host_.databasePath(), std::time(nullptr));
         if (!choice_.into)
-            session_.AddLog(LogKind::Information, "Sem um destino, a cópia é restaurada num banco novo: " + target);
+            session_.AddLog(LogKind::Information,
+                            "Sem um destino, a cópia é restaurada num banco novo: " + target);
         const db::ServiceTarget service = db::serviceTargetFor(target);
-        std::error_code ec;
-        if (!service.remote && std::filesystem::exists(platform::pathFromUtf8(target), ec))
+        if (!service.remote && platform::pathTaken(target))
             throw OperationError("O arquivo " + target + " " + restore_texts::kTargetExists);
+        if (!service.remote) offerLeftovers(session_, target);
         if (control_.dryRun()) return dryRun();
         // A server's file cannot be renamed from here: the server restores
         // it under its own name, and refuses one that exists.
-        const std::string fresh =
-            service.remote ? service.databasePath : freeNameBeside(service.databasePath, "restaurando", ".fdb", false);
+        const std::string fresh = service.remote ? service.databasePath : privateFresh(service.databasePath);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         if (service.remote) return done(target, contents);
-        copyPermissions(fresh, {});
+        makeOwnerOnly(fresh);
         std::error_code renamed;
         if (!platform::renameWithoutReplacing(fresh, target, renamed))
             throw OperationError(renamed == std::errc::file_exists
@@ -55,24 +59,36 @@ public:
         const std::string path = host_.databasePath();
         const db::ServiceTarget service = db::serviceTargetFor(path);
         if (service.remote)
-            throw OperationError("A restauração sobre o banco de dados vale só para um banco local; para um servidor, "
-                                 "restaure num banco novo (--into).");
+            throw OperationError(
+                "A restauração sobre o banco de dados vale só para um banco local; para um servidor, "
+                "restaure num banco novo (--into).");
         if (const std::int64_t others = otherAttachments(session_); others > 0)
             throw OperationError(attachmentsRefusal(others, "A restauração sobre o banco de dados"));
+        // A link's file is replaced where it is: the link stays a link.
+        const std::string real = platform::realFilePath(path);
+        const bool leftClosed = foundLeftClosed(session_);
+        offerLeftovers(session_, real);
         if (control_.dryRun()) return dryRun();
+        if (!platform::canTakeOwnerOf(real))
+            throw OperationError("O banco " + real + restore_texts::kOtherOwner);
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
         session_.DB_GERAL.close();
-        const std::string fresh = freeNameBeside(path, "restaurando", ".fdb", false);
+        // Closed to other connections until the restored file has its name:
+        // nobody writes into a file that is about to be set aside.
+        ClosedDatabase closed(session_, db::ServiceTarget{service.serviceName, real, false}, real,
+                              leftClosed);
+        closed.hold();
+        const std::string fresh = privateFresh(real);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         control_.checkInterruption();
-        // Counted again right before the rename: a program that connected
-        // during the restore would go on writing into the file renamed aside.
-        if (const std::int64_t others = otherAttachmentsNow(session_.DB_GERAL, path); others > 0)
-            throw OperationError(attachmentsRefusal(others, "A restauração sobre o banco de dados"));
-        copyPermissions(fresh, path);
-        const std::string kept = besideWithStamp(path, "antes-da-restauracao", std::time(nullptr));
-        replaceKeepingOriginal(path, fresh, kept);
-        temporaries_.release(fresh);
+        copyOwnership(fresh, real);
+        const std::string kept = freeNameWithStamp(real, "antes-da-restauracao", std::time(nullptr));
+#ifdef _WIN32
+        closed.letGo();
+#endif
+        replaceKeepingOriginal(real, fresh, kept, temporaries_);
+        closed.movedTo(choice_.keepOriginal ? kept : std::string());
+        closed.reopen();
         if (choice_.keepOriginal) {
             session_.AddLog(LogKind::Information, "O banco anterior foi guardado em " + kept + ".");
             control_.addResult("original guardado", kept);
@@ -84,8 +100,17 @@ public:
     }
 
 private:
+    // A new database's name inside a folder of its own beside `beside`,
+    // which only the owner may enter and which goes however the restore ends.
+    std::string privateFresh(const std::string& beside) {
+        const std::string folder = createPrivateFolderBeside(beside, "restaurando");
+        temporaries_.add(folder);
+        return folder + "/" + fileName(beside);
+    }
+
     void dryRun() {
-        session_.AddLog(LogKind::Information, "Ensaio: a restauração não é feita num ensaio; nada foi alterado.");
+        session_.AddLog(LogKind::Information,
+                        "Ensaio: a restauração não é feita num ensaio; nada foi alterado.");
     }
 
     // The backup restored under a temporary name (removed unless released),
@@ -94,10 +119,10 @@ private:
     DatabaseContents restoreAndCount(const db::ServiceTarget& service, const std::string& fresh) {
         control_.setTotalSteps(2);
         control_.stepStarting();
-        if (!service.remote) temporaries_.add(fresh);
         try {
-            db::ServiceManager manager(service.serviceName, session_.DB_GERAL.userName(), session_.DB_GERAL.password(),
-                                       session_.DB_GERAL.role());
+            platform::OwnerOnlyCreation ownerOnly;
+            db::ServiceManager manager(service.serviceName, session_.DB_GERAL.userName(),
+                                       session_.DB_GERAL.password(), session_.DB_GERAL.role());
             manager.restoreWithPageSize(choice_.backup, fresh, 0, [this](const std::string& line) {
                 host_.setStatusText(restore_texts::kStatusRestore + line);
                 host_.processMessages();
@@ -119,8 +144,9 @@ private:
     }
 
     void done(const std::string& database, const DatabaseContents& contents) {
-        session_.AddLog(LogKind::Information, "Cópia " + fileName(choice_.backup) + " restaurada em " + database +
-                                                  " e conferida: " + contentsSummary(contents) + ".");
+        session_.AddLog(LogKind::Information, "Cópia " + fileName(choice_.backup) + " restaurada em " +
+                                                  database + " e conferida: " + contentsSummary(contents) +
+                                                  ".");
         control_.addResult("banco restaurado", database);
         control_.addResult("tabelas", static_cast<std::int64_t>(contents.rowCounts.size()));
         control_.addResult("linhas", contents.totalRows());
@@ -141,10 +167,13 @@ std::string defaultRestoreTarget(const std::string& databasePath, std::time_t wh
 
 void RestoreBackup(Session& session, const RestoreChoice& choice) {
     if (choice.replace) {
-        session.runInFrame(ConnectFailureText::Clearing, [&] { Restore(session, choice).overDatabase(); });
+        session.runInFrame(ConnectFailureText::Care, [&] {
+            withFailuresLogged(session, [&] { Restore(session, choice).overDatabase(); });
+        });
         return;
     }
-    session.runInFrameUnconnected([&] { Restore(session, choice).intoNewFile(); });
+    session.runInFrameUnconnected(
+        [&] { withFailuresLogged(session, [&] { Restore(session, choice).intoNewFile(); }); });
 }
 
 void VerifyBackup(Session& session, const std::string& backup) {
@@ -155,23 +184,29 @@ void VerifyBackup(Session& session, const std::string& backup) {
             host.setStatusText(text);
             host.processMessages();
         };
+        if (!db::serviceTargetFor(backup).remote) offerLeftovers(session, backup);
         DatabaseContents contents;
         try {
             contents = verifyBackupFile(
-                session.DB_GERAL, db::serviceTargetFor(backup).serviceName, db::serviceTargetFor(backup).databasePath,
+                session.DB_GERAL, db::serviceTargetFor(backup).serviceName,
+                db::serviceTargetFor(backup).databasePath,
                 [&](const std::string& line) { show(restore_texts::kStatusVerify + line); },
                 [&](const std::string& table) {
                     control.checkInterruption();
                     show(restore_texts::kStatusVerifyCounting + table);
                 });
+        } catch (const BackupNotCheckable& e) {
+            session.AddLog(LogKind::Failure, restore_texts::kVerifyImpossible + backup + "\r\n" + e.what());
+            control.addResult("conferida", "não foi possível");
+            return;
         } catch (const db::DbError& e) {
             session.AddLog(LogKind::Failure, restore_texts::kVerifyFailed + backup + "\r\n" + e.what());
             control.addResult("conferida", "não");
             return;
         }
-        session.AddLog(LogKind::Information,
-                       "Cópia " + backup + " conferida (restaurada num banco temporário e contada): " +
-                           contentsSummary(contents) + ".");
+        session.AddLog(LogKind::Information, "Cópia " + backup +
+                                                 " conferida (restaurada num banco temporário e contada): " +
+                                                 contentsSummary(contents) + ".");
         control.addResult("conferida", "sim");
         control.addResult("tabelas", static_cast<std::int64_t>(contents.rowCounts.size()));
         control.addResult("linhas", contents.totalRows());

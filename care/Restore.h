@@ -13,9 +13,16 @@ inline constexpr const char* kStatusCounting = "Restauração: conferindo ";
 inline constexpr const char* kStatusVerify = "Conferência da cópia: ";
 inline constexpr const char* kStatusVerifyCounting = "Conferência da cópia: contando ";
 inline constexpr const char* kTargetExists =
-    "já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace para o banco "
+    "já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace para o "
+    "banco "
     "de dados). Nada foi alterado.";
+inline constexpr const char* kOtherOwner =
+    " pertence a outro usuário, e o banco restaurado não poderia ter o mesmo dono: rode a restauração como "
+    "esse "
+    "usuário ou como administrador. Nada foi alterado.";
 inline constexpr const char* kNotRestorable = "A cópia não pôde ser restaurada: ";
+inline constexpr const char* kVerifyImpossible =
+    "Não foi possível conferir a cópia de segurança (isto não quer dizer que ela esteja ruim): ";
 inline constexpr const char* kVerifyFailed = "A cópia de segurança não passou na conferência: ";
 }  // namespace restore_texts
 

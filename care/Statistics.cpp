@@ -90,7 +90,8 @@ void statisticsInFrame(Session& session, const CatalogTable& catalog) {
 }  // namespace
 
 void statistics(Session& session, const CatalogTable& catalog) {
-    session.runInFrame(ConnectFailureText::Removals, [&] { statisticsInFrame(session, catalog); });
+    session.runInFrame(ConnectFailureText::Care,
+                       [&] { withFailuresLogged(session, [&] { statisticsInFrame(session, catalog); }); });
 }
 
 }  // namespace quelvora::care

@@ -61,7 +61,8 @@ void sweepInFrame(Session& session) {
 }  // namespace
 
 void sweep(Session& session) {
-    session.runInFrame(ConnectFailureText::Removals, [&] { sweepInFrame(session); });
+    session.runInFrame(ConnectFailureText::Care,
+                       [&] { withFailuresLogged(session, [&] { sweepInFrame(session); }); });
 }
 
 }  // namespace quelvora::care

@@ -706,8 +706,16 @@ int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log,
         tellError(err, e.what());
         return kExitConnection;
     } catch (const RunInterrupted&) {
-        err << "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n" << std::flush;
+        // A care operation replaces nothing until its last step: stopped, it
+        // left the database as it was.
+        err << (o.operation->menuText != nullptr
+                    ? "Interrompido pelo usuário; nada foi substituído e os arquivos temporários foram apagados.\n"
+                    : "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n")
+            << std::flush;
         return kExitInterrupted;
+    } catch (const LoggedFailure&) {
+        // Told as a failure entry of the log, which the record counts.
+        return kExitFailures;
     } catch (const OperationError& e) {
         // A confirmation the operation asks inside its frame, refused.
         if (host.confirmationRefused() && host.interruptedAtPrompt()) return refused();

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 
 #include "db/Database.h"
 #include "db/FbStatus.h"
+#include "platform/FileCare.h"
 #include "platform/Locale.h"
 
 namespace quelvora::db {
@@ -58,7 +60,8 @@ ServiceTarget serviceTargetFor(const std::string& databasePath) {
     return {"service_mgr", databasePath, false};
 }
 
-std::string buildServiceSpb(const std::string& userName, const std::string& password, const std::string& role) {
+std::string buildServiceSpb(const std::string& userName, const std::string& password,
+                            const std::string& role) {
     std::string spb;
     spb += static_cast<char>(isc_spb_version);
     spb += static_cast<char>(isc_spb_current_version);
@@ -76,15 +79,15 @@ std::string buildServiceSpb(const std::string& userName, const std::string& pass
 
 ServiceManager::ServiceManager(const std::string& serviceName, const std::string& userName,
                                const std::string& password, const std::string& role)
-    : handle_(std::make_unique<detail::ServiceHandle>()) {
+    : handle_(std::make_unique<detail::ServiceHandle>()), inProcess_(serviceName == "service_mgr") {
     // A backup may be the first thing a run does, before any connection has
     // taken the locale step: the embedded engine opens files by their names
     // in the locale's character set, and in the C locale no accented one.
     platform::ensureUtf8FileNameLocale();
     const std::string spb = buildServiceSpb(userName, password, role);
     ISC_STATUS_ARRAY status{};
-    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),
-                       spb.data());
+    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value,
+                       static_cast<unsigned short>(spb.size()), spb.data());
     detail::check(status);
 }
 
@@ -123,6 +126,10 @@ void ServiceManager::restoreWithPageSize(const std::string& backupPath, const st
     // ends without an error in the service's status, leaving a database that
     // holds only what came before the cut. Only gbak's closing line says the
     // restore reached the backup's end.
+    // In this process the engine's restore asks for that next volume on the
+    // program's own console and waits for a line: it reads nothing there.
+    std::optional<platform::EngineConsoleAside> console;
+    if (inProcess_) console.emplace();
     bool reachedTheEnd = false;
     run(request, [&](const std::string& line) {
         if (line.find("finishing, closing, and going home") != std::string::npos) reachedTheEnd = true;
@@ -132,16 +139,39 @@ void ServiceManager::restoreWithPageSize(const std::string& backupPath, const st
         throw DbError("a restauração parou antes do fim da cópia: o arquivo está incompleto ou danificado");
 }
 
+void ServiceManager::shutDownForOneConnection(const std::string& databasePath) {
+    refuseForeignDrivePath(databasePath);
+    std::string request(1, static_cast<char>(isc_action_svc_properties));
+    addWordString(request, isc_spb_dbname, databasePath);
+    request += static_cast<char>(isc_spb_prp_shutdown_mode);
+    request += static_cast<char>(isc_spb_prp_sm_single);
+    // New attachments refused at once; with one attached after 0 seconds the
+    // shutdown fails and nobody is disconnected.
+    addInt(request, isc_spb_prp_attachments_shutdown, 0);
+    run(request, {});
+}
+
+void ServiceManager::bringOnline(const std::string& databasePath) {
+    refuseForeignDrivePath(databasePath);
+    std::string request(1, static_cast<char>(isc_action_svc_properties));
+    addWordString(request, isc_spb_dbname, databasePath);
+    request += static_cast<char>(isc_spb_prp_online_mode);
+    request += static_cast<char>(isc_spb_prp_sm_normal);
+    run(request, {});
+}
+
 void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     ISC_STATUS_ARRAY status{};
-    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()), request.data());
+    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()),
+                      request.data());
     detail::check(status);
     // The task's output, one line per query, until an empty line says it
     // ended. An error of the task comes back in the status of a query.
     const char items[] = {isc_info_svc_line};
     char buffer[2048];
     for (;;) {
-        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer,
+                          buffer);
         detail::check(status);
         const char* p = buffer;
         if (*p != isc_info_svc_line) break;

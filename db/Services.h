@@ -64,10 +64,21 @@ public:
     void restoreWithPageSize(const std::string& backupPath, const std::string& databasePath, int pageSize,
                              const OutputLine& onLine = {});
 
+    // Closes the database to every new connection but one by the
+    // administrator or the owner (the engine's single-user shutdown); fails,
+    // changing nothing, while any connection is attached. The mode is written
+    // in the database's header: it lasts until bringOnline, also across a
+    // crash of this program.
+    void shutDownForOneConnection(const std::string& databasePath);
+    // Opens a shut-down database to everybody again (the normal online mode).
+    void bringOnline(const std::string& databasePath);
+
 private:
     void run(const std::string& request, const OutputLine& onLine);
 
     std::unique_ptr<detail::ServiceHandle> handle_;
+    // The embedded engine's own service manager: its tasks run in this process.
+    bool inProcess_ = false;
 };
 
 }  // namespace quelvora::db

@@ -37,9 +37,12 @@ void statistics(Session& session, const Request& request) { care::statistics(ses
 // Database care. Every confirmation names the database; the read-only
 // check has none, a restore into a new file neither.
 std::string compactionConfirmation(const ConfirmationFacts& facts) {
-    if (facts.care->into)
+    if (facts.care->into && db::serviceTargetFor(facts.databasePath).remote)
         return "Compactar o banco de dados " + facts.databasePath + "?\r\nO servidor grava o banco compactado em " +
                *facts.care->into + "; nada é substituído.";
+    if (facts.care->into)
+        return "Compactar o banco de dados " + facts.databasePath + "?\r\nO banco compactado é gravado em " +
+               *facts.care->into + " e conferido com o original; nada é substituído.";
     return "Compactar o banco de dados " + facts.databasePath +
            "?\r\nO banco é copiado e restaurado num arquivo novo, conferido com o original e só então toma o "
            "lugar dele; o original " +

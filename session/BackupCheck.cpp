@@ -1,9 +1,13 @@
 #include "session/BackupCheck.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ExclusiveFiles.h"
+#include "platform/FileCare.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
 
@@ -13,14 +17,26 @@ namespace {
 
 std::atomic<int> checksOfThisProcess{0};
 
-// Removes a local database file left by a restore that failed half way.
+// Removes the local folder of the check's database however the check ends.
 struct LocalLeftover {
     std::string path;
     ~LocalLeftover() {
         std::error_code ignore;
-        if (!path.empty()) std::filesystem::remove(platform::pathFromUtf8(path), ignore);
+        if (!path.empty()) std::filesystem::remove_all(platform::pathFromUtf8(path), ignore);
     }
 };
+
+// The restore's error is about writing the check's own database: the disk
+// is full, or the file could not be created or written.
+bool checkCouldNotWrite(const std::string& error, const std::string& restored) {
+    for (const std::string& full :
+         {std::string("No space left on device"), std::string(std::strerror(ENOSPC)),
+          std::string("free disk space exhausted")})
+        if (error.find(full) != std::string::npos) return true;
+    return error.find(restored) != std::string::npos &&
+           (error.find("\"write\"") != std::string::npos || error.find("\"open") != std::string::npos ||
+            error.find("create") != std::string::npos);
+}
 
 std::string thousands(std::int64_t value) {
     std::string digits = std::to_string(value);
@@ -50,12 +66,30 @@ DatabaseContents verifyBackupFile(const db::Database& credentials, const std::st
                                   const std::string& backupPath, const db::ServiceManager::OutputLine& onLine,
                                   const std::function<void(const std::string&)>& beforeTable) {
     const bool remote = serviceName != "service_mgr";
-    const std::string restored = temporaryDatabaseBeside(backupPath, remote);
+    // Locally inside a folder only its owner may enter: the engine makes
+    // every database it creates readable by its group.
+    std::string restored;
     LocalLeftover leftover;
-    if (!remote) leftover.path = restored;
-    {
-        db::ServiceManager service(serviceName, credentials.userName(), credentials.password(), credentials.role());
+    if (remote) {
+        restored = temporaryDatabaseBeside(backupPath, true);
+    } else {
+        const std::string name = temporaryDatabaseBeside(backupPath, false);
+        const std::string folder = name.substr(0, name.size() - 4);  // without ".fdb"
+        std::error_code ec;
+        if (!platform::createPrivateFolder(folder, ec))
+            throw BackupNotCheckable("não foi possível criar a pasta temporária da conferência " + folder +
+                                     ": " + platform::errorText(ec));
+        leftover.path = folder;
+        restored = folder + "/conferencia.fdb";
+    }
+    try {
+        platform::OwnerOnlyCreation ownerOnly;
+        db::ServiceManager service(serviceName, credentials.userName(), credentials.password(),
+                                   credentials.role());
         service.restoreWithPageSize(backupPath, restored, 0, onLine);
+    } catch (const db::DbError& e) {
+        if (!remote && checkCouldNotWrite(e.what(), restored)) throw BackupNotCheckable(e.what());
+        throw;
     }
     db::Database database;
     connectLike(database, credentials, connectionPathFor(serviceName, restored));

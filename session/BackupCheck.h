@@ -15,6 +15,13 @@ inline constexpr const char* kCounting = "Conferindo a cópia: contando ";
 inline constexpr const char* kFailed = "A cópia de segurança não passou na conferência: ";
 }  // namespace backup_check_texts
 
+// The check itself could not be made: no room or no right to write its
+// temporary database beside the backup. Nothing is known of the backup.
+class BackupNotCheckable : public db::DbError {
+public:
+    using db::DbError::DbError;
+};
+
 // A temporary database beside a file, as the service that restores it sees
 // the name: <file>.conferencia-<process id>-<n>.fdb, the first n whose name is
 // free on this machine (a server's files cannot be looked at from here: the
@@ -29,7 +36,9 @@ std::string connectionPathFor(const std::string& serviceName, const std::string&
 // Checks a gbak-format backup: restored by the service into a temporary
 // database beside it, every table counted, the database removed again
 // however the check ends. Returns what the backup holds; a backup that does
-// not restore (cut short, damaged, no backup at all) ends in db::DbError.
+// not restore (cut short, damaged, no backup at all) ends in db::DbError;
+// one whose check could not be written, in BackupNotCheckable. The
+// temporary database is owner-only from its creation.
 // credentials gives the user, password, role and character set; onLine
 // hears the service's output, beforeTable each table as it is counted.
 DatabaseContents verifyBackupFile(const db::Database& credentials, const std::string& serviceName,

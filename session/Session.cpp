@@ -78,6 +78,17 @@ void Session::StopIfConnectionLost(const db::DbError& error) {
     throw ConnectionLostError(error.what());
 }
 
+std::string careConnectFailure(const std::string& databasePath, const std::string& engineText) {
+    std::string hint = "Verifique se o caminho está correto.";
+    if (engineText.find("\"lock\" operation") != std::string::npos || engineText.find("lock time-out") != std::string::npos)
+        hint = "O banco está aberto por outro programa ou por um servidor Firebird: feche-o e tente de novo.";
+    else if (engineText.find("shutdown") != std::string::npos)
+        hint = "O banco está fechado para outras conexões (shutdown), talvez por outra compactação ou restauração "
+               "em andamento.";
+    return "Não foi possível abrir o banco de dados " + databasePath + ". " + hint +
+           " Nada foi alterado.\r\n" + engineText;
+}
+
 bool Session::runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
                          const std::function<void()>& beforeConnect) {
     return runFrame(true, failureText, body, beforeConnect);
@@ -124,9 +135,11 @@ bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::
             } catch (const db::DbError& e) {
                 if (e.connectionLost()) DB_GERAL.abandon();
                 AddLog(LogKind::Failure,
-                       std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
-                                                                                : texts::kConnectFailureRemovals) +
-                           e.what());
+                       failureText == ConnectFailureText::Care
+                           ? careConnectFailure(host_.databasePath(), e.what())
+                           : std::string(failureText == ConnectFailureText::Clearing ? texts::kConnectFailureClearing
+                                                                                     : texts::kConnectFailureRemovals) +
+                                 e.what());
             }
         }
         if (connectedOk) body();

@@ -23,6 +23,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An OperationError that the run's log already holds as a failure entry:
+// hosts tell it as any other, without adding it to the log again.
+class LoggedFailure : public OperationError {
+public:
+    using OperationError::OperationError;
+};
+
 // Ends a run whose connection was lost: the session has logged it once and
 // dropped the connection; the frame's closing steps follow and the operation
 // ends without an error box.
@@ -47,7 +54,15 @@ inline constexpr const char* kConnectionLostNotSaved =
     "O processamento foi interrompido. O que foi enviado desde o último COMMIT não foi gravado.\r\n";
 }  // namespace texts
 
-enum class ConnectFailureText { Removals, Clearing };
+// The connect step's failure entry: the removals' and the clearing's own
+// texts, or the care operations' one, which says what was met and that
+// nothing changed.
+enum class ConnectFailureText { Removals, Clearing, Care };
+
+// The care operations' connect failure: the database, what the engine's
+// error points at (another program holding the file, a wrong path) and the
+// engine's text.
+std::string careConnectFailure(const std::string& databasePath, const std::string& engineText);
 
 // The database session of the main window: the connection, its transaction,
 // the three statement objects, the operation frame and the statement runners.

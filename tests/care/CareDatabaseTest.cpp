@@ -3,18 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 #include "care/Compaction.h"
 #include "catalog/Catalog.h"
 #include "db/Services.h"
 #include "operations/Operations.h"
+#include "platform/FileCare.h"
+#include "platform/System.h"
 #include "refdb/ReferenceDatabase.h"
 #include "session/BackupBeforeRun.h"
 #include "support/ScriptedHost.h"
@@ -31,24 +45,38 @@ namespace fs = std::filesystem;
 std::vector<std::string> holdings(const std::string& path) {
     Probe probe(path);
     std::vector<std::string> lines;
-    for (const std::string& table :
-         probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                      "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
+    for (const std::string& table : probe.column(
+             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+             "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
         lines.push_back(table + " " + std::to_string(probe.count(table)));
-    for (const std::string& generator : probe.column(
-             "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
+    for (const std::string& generator : probe.column("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
+                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
         lines.push_back(generator + " = " + std::to_string(probe.generatorValue(generator)));
     for (const char* sql : {
-             "SELECT 'campo ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-             "WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
+             "SELECT 'campo ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM "
+             "RDB$RELATION_FIELDS "
+             "WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH "
+             "'MON$' "
              "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' ORDER BY 1",
-             "SELECT 'índice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+             "SELECT 'índice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
+             "0 "
              "ORDER BY 1",
              "SELECT 'chave ' || TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
              "WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' ORDER BY 1",
          })
         for (const std::string& line : probe.column(sql)) lines.push_back(line);
     return lines;
+}
+
+// The file itself (device and number), not its contents.
+std::pair<std::uintmax_t, std::uintmax_t> fileIdentity(const std::string& path) {
+#ifdef _WIN32
+    return {0, fs::file_size(path)};
+#else
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return {static_cast<std::uintmax_t>(info.st_dev), static_cast<std::uintmax_t>(info.st_ino)};
+#endif
 }
 
 std::string bytesOf(const std::string& path) {
@@ -58,13 +86,14 @@ std::string bytesOf(const std::string& path) {
 
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-operations::CareInput given(const std::string& backup, std::optional<std::string> into = {}, bool replace = false,
-                           bool keepOriginal = true) {
+operations::CareInput given(const std::string& backup, std::optional<std::string> into = {},
+                            bool replace = false, bool keepOriginal = true) {
     return {backup, std::move(into), replace, keepOriginal};
 }
 
@@ -108,7 +137,10 @@ protected:
     void run(const char* command, const std::string& path, operations::CareInput care = {}) {
         host = std::make_unique<ScriptedHost>();
         host->path = path;
-        host->confirmAnswers = {true};
+        host->confirmAnswers = answers;
+        host->onRefresh = [this] {
+            if (during) during();
+        };
         session = std::make_unique<Session>(*host, Settings{});
         session->control().addObserver(&results);
         CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
@@ -125,7 +157,9 @@ protected:
 
     struct Results : RunObserver {
         std::vector<std::string> lines;
-        void resultKnown(const RunResult& result) override { lines.push_back(result.name + ": " + result.value); }
+        void resultKnown(const RunResult& result) override {
+            lines.push_back(result.name + ": " + result.value);
+        }
         std::string value(const std::string& name) const {
             for (const std::string& line : lines)
                 if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
@@ -135,6 +169,9 @@ protected:
 
     static inline std::unique_ptr<TempDir> templates_;
     TempDir dir;
+    // The answers of the next run's questions, and what happens while it runs.
+    std::deque<bool> answers{true};
+    std::function<void()> during;
     std::unique_ptr<ScriptedHost> host;
     std::unique_ptr<Session> session;
     CatalogTable catalog;
@@ -156,7 +193,8 @@ TEST_F(CareDatabaseTest, CompactionAfterAFullClearingShrinksAndKeepsEverything) 
     EXPECT_EQ(holdings(path), cleared);
 
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string kept = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-compactacao-\d{8}-\d{6}\.fdb)");
+    const std::string kept =
+        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-compactacao-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(fs::file_size(kept), sizeBefore);
     EXPECT_EQ(holdings(kept), cleared);
@@ -166,21 +204,20 @@ TEST_F(CareDatabaseTest, CompactionAfterAFullClearingShrinksAndKeepsEverything) 
     EXPECT_EQ(results.value("tamanho depois"), std::to_string(fs::file_size(path)));
     EXPECT_FALSE(results.value("segundos").empty());
     ASSERT_FALSE(host->log.empty());
-    EXPECT_TRUE(std::regex_match(host->log.back(),
-                                 std::regex(R"(Compactação concluída: \d+,\d [kM]B antes, \d+,\d [kM]B depois; tempo: \d+,\d s\.)")))
+    EXPECT_TRUE(std::regex_match(
+        host->log.back(),
+        std::regex(R"(Compactação concluída: \d+,\d [kM]B antes, \d+,\d [kM]B depois; tempo: \d+,\d s\.)")))
         << host->log.back();
 }
 
 // A new file that does not hold what the original holds never takes its
-// place: the original stays byte for byte, the new file goes, and the
-// message names what differed.
+// place: the original stays the same file with the same contents, the new
+// file goes, and the message names what differed.
 TEST_F(CareDatabaseTest, CompactionWhoseCheckFailsLeavesTheOriginalAlone) {
     const std::string path = database();
-    // The original as it is once the copy has been made and counted: no
-    // connection of the compaction touches it after that.
-    std::string original;
+    const std::vector<std::string> before = holdings(path);
+    const auto fileId = fileIdentity(path);
     care::setBeforeCompactionCheck([&](const std::string& fresh) {
-        original = bytesOf(path);
         Probe probe(fresh);
         probe.exec("DROP TABLE SCA_CHAVEPRIMARIA");
         probe.exec("ALTER SEQUENCE GEN_SEN_CODIGO RESTART WITH 12345");
@@ -190,19 +227,28 @@ TEST_F(CareDatabaseTest, CompactionWhoseCheckFailsLeavesTheOriginalAlone) {
         ADD_FAILURE() << "not refused";
     } catch (const OperationError& e) {
         const std::string message = e.what();
-        EXPECT_EQ(message.rfind("O banco compactado não confere com o original; nada foi substituído e o banco novo "
-                                "foi apagado. Diferenças:\r\n",
-                                0),
+        EXPECT_EQ(message.rfind(
+                      "O banco compactado não confere com o original; nada foi substituído e o banco novo "
+                      "foi apagado. Diferenças:\r\n",
+                      0),
                   0u)
             << message;
         EXPECT_NE(message.find("\r\nfalta na cópia: tabela SCA_CHAVEPRIMARIA"), std::string::npos) << message;
         EXPECT_NE(message.find("\r\nfalta na cópia: campo SCA_CHAVEPRIMARIA."), std::string::npos) << message;
-        EXPECT_NE(message.find("\r\ngerador GEN_SEN_CODIGO: 6 no original, 12345 na cópia"), std::string::npos)
+        EXPECT_NE(message.find("\r\ngerador GEN_SEN_CODIGO: 6 no original, 12345 na cópia"),
+                  std::string::npos)
             << message;
     }
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
-    ASSERT_FALSE(original.empty());
-    EXPECT_TRUE(bytesOf(path) == original);
+    // The same file, holding what it held, open to other connections again.
+    EXPECT_EQ(fileIdentity(path), fileId);
+    EXPECT_EQ(holdings(path), before);
+    EXPECT_EQ(Probe(path).scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), 0);
+    // A failure of the run: its summary and record count it.
+    EXPECT_EQ(session->control().summary().failures, 1);
+    ASSERT_FALSE(host->log.empty());
+    EXPECT_EQ(host->log.back().rfind("O banco compactado não confere com o original", 0), 0u)
+        << host->log.back();
 }
 
 // Another program connected: refused before anything is copied, the count
@@ -216,9 +262,10 @@ TEST_F(CareDatabaseTest, CompactionRefusedWhileOthersAreConnected) {
             run("compact", path);
             ADD_FAILURE() << "not refused";
         } catch (const OperationError& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "Há 2 outras conexões com o banco de dados. A compactação precisa do banco só para si: feche "
-                      "os outros programas e tente de novo. Nada foi alterado.");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "Há 2 outras conexões com o banco de dados. A compactação precisa do banco só para si: feche "
+                "os outros programas e tente de novo. Nada foi alterado.");
         }
     }
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
@@ -231,8 +278,9 @@ TEST_F(CareDatabaseTest, CompactionWithoutKeepingTheOriginal) {
     run("compact", path, given({}, {}, false, false));
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
     EXPECT_EQ(holdings(path), before);
-    EXPECT_NE(std::find(host->log.begin(), host->log.end(), "O banco original foi apagado depois da conferência."),
-              host->log.end());
+    EXPECT_NE(
+        std::find(host->log.begin(), host->log.end(), "O banco original foi apagado depois da conferência."),
+        host->log.end());
 }
 
 // Restored into a new file (the default name beside the database), the
@@ -247,14 +295,16 @@ TEST_F(CareDatabaseTest, RestoreIntoANewFileBringsBackClearedRows) {
     run("restore", path, given(backup));
     EXPECT_TRUE(host->confirmTexts.empty());
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string restored = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-restaurado-\d{8}-\d{6}\.fdb)");
+    const std::string restored =
+        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-restaurado-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(restored.empty());
     EXPECT_EQ(holdings(restored), full);
     EXPECT_EQ(holdings(path), cleared);
     EXPECT_EQ(host->log.front(), "Sem um destino, a cópia é restaurada num banco novo: " + restored);
     EXPECT_EQ(results.value("banco restaurado"), restored);
 #ifndef _WIN32
-    EXPECT_EQ(fs::status(restored).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(restored).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
 #endif
 }
 
@@ -268,11 +318,13 @@ TEST_F(CareDatabaseTest, RestoreOverTheDatabaseKeepsTheOldFile) {
 
     run("restore", path, given(backup, {}, true));
     ASSERT_EQ(host->confirmTexts.size(), 1u);
-    EXPECT_EQ(host->confirmTexts[0].rfind("Restaurar a cópia " + backup + " sobre o banco de dados " + path + "?", 0),
+    EXPECT_EQ(host->confirmTexts[0].rfind(
+                  "Restaurar a cópia " + backup + " sobre o banco de dados " + path + "?", 0),
               0u);
     EXPECT_EQ(holdings(path), full);
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string kept = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-restauracao-\d{8}-\d{6}\.fdb)");
+    const std::string kept =
+        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-restauracao-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(holdings(kept), cleared);
 }
@@ -286,9 +338,10 @@ TEST_F(CareDatabaseTest, RestoreNeverWritesOverAnExistingFile) {
         run("restore", path, given(backup, taken));
         ADD_FAILURE() << "not refused";
     } catch (const OperationError& e) {
-        EXPECT_EQ(std::string(e.what()), "O arquivo " + taken +
-                                             " já existe; a restauração nunca grava sobre um arquivo existente (use "
-                                             "outro nome, ou --replace para o banco de dados). Nada foi alterado.");
+        EXPECT_EQ(std::string(e.what()),
+                  "O arquivo " + taken +
+                      " já existe; a restauração nunca grava sobre um arquivo existente (use "
+                      "outro nome, ou --replace para o banco de dados). Nada foi alterado.");
     }
     EXPECT_EQ(bytesOf(taken), "ocupado");
 }
@@ -306,8 +359,11 @@ TEST_F(CareDatabaseTest, VerifyGoodAndTruncatedBackups) {
     run("verify", path, given(good));
     EXPECT_TRUE(host->confirmTexts.empty());
     ASSERT_EQ(host->log.size(), 1u);
-    EXPECT_TRUE(std::regex_match(host->log[0], std::regex("Cópia " + good +
-                                                          R"( conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
+    EXPECT_TRUE(std::regex_match(
+        host->log[0],
+        std::regex(
+            "Cópia " + good +
+            R"( conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
         << host->log[0];
     EXPECT_EQ(results.value("conferida"), "sim");
     EXPECT_EQ(session->control().summary().failures, 0);
@@ -315,7 +371,8 @@ TEST_F(CareDatabaseTest, VerifyGoodAndTruncatedBackups) {
     results.lines.clear();
     run("verify", path, given(truncated));
     ASSERT_EQ(host->log.size(), 1u);
-    EXPECT_EQ(host->log[0].rfind("A cópia de segurança não passou na conferência: " + truncated + "\r\n", 0), 0u)
+    EXPECT_EQ(host->log[0].rfind("A cópia de segurança não passou na conferência: " + truncated + "\r\n", 0),
+              0u)
         << host->log[0];
     EXPECT_EQ(results.value("conferida"), "não");
     EXPECT_EQ(session->control().summary().failures, 1);
@@ -349,8 +406,10 @@ TEST_F(CareDatabaseTest, VerifiedBackupBeforeARunStopsItWhenBad) {
     EXPECT_FALSE(runner.control().summary().connected);
     ASSERT_EQ(scripted.log.size(), 2u);
     EXPECT_EQ(scripted.log[0].rfind("Cópia de segurança gravada em ", 0), 0u);
-    EXPECT_EQ(scripted.log[1].rfind("A cópia de segurança não passou na conferência: ", 0), 0u) << scripted.log[1];
-    EXPECT_TRUE(scripted.log[1].ends_with("\r\nA operação não foi iniciada; nada foi enviado ao banco de dados."));
+    EXPECT_EQ(scripted.log[1].rfind("A cópia de segurança não passou na conferência: ", 0), 0u)
+        << scripted.log[1];
+    EXPECT_TRUE(
+        scripted.log[1].ends_with("\r\nA operação não foi iniciada; nada foi enviado ao banco de dados."));
     EXPECT_EQ(holdings(path), before);
 }
 
@@ -366,10 +425,184 @@ TEST_F(CareDatabaseTest, VerifiedBackupBeforeARunLetsAGoodOneThrough) {
     MarkAll(marks, "S");
     operations::run(row("clear"), runner, {&marks, std::nullopt, std::nullopt});
     ASSERT_GE(scripted.log.size(), 2u);
-    EXPECT_TRUE(std::regex_match(scripted.log[1], std::regex(R"(Cópia conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
+    EXPECT_TRUE(std::regex_match(
+        scripted.log[1],
+        std::regex(
+            R"(Cópia conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
         << scripted.log[1];
     EXPECT_EQ(filesIn(dir.path() / "copias").size(), 1u);
     EXPECT_TRUE(runner.control().summary().connected);
+}
+
+#ifndef _WIN32
+// Behind a link, owned by another user with its own mode: the file the link
+// names is compacted (or restored over) where it is, the link stays a link,
+// and the new file has the original's owner, group and mode.
+TEST_F(CareDatabaseTest, TheFileBehindALinkKeepsItsOwnerAndMode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    for (const char* command : {"compact", "restore"}) {
+        SCOPED_TRACE(command);
+        const std::string folder = std::string("dono-") + command;
+        const std::string real = database(folder);
+        const std::string backup = backupOf(real, dir.file(folder + ".fbk"));
+        ASSERT_EQ(::chown(real.c_str(), 4321, 4321), 0);
+        ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+        const std::string link = dir.file(folder + "-elo.FDB");
+        fs::create_symlink(real, link);
+        const std::vector<std::string> before = holdings(link);
+
+        if (std::string(command) == "compact")
+            run("compact", link);
+        else
+            run("restore", link, given(backup, {}, true));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), fs::path(real));
+        struct stat info {};
+        ASSERT_EQ(::stat(real.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(holdings(real), before);
+        // The kept original beside the real file, none beside the link.
+        EXPECT_EQ(filesIn(fs::path(real).parent_path()).size(), 2u);
+        EXPECT_EQ(session->control().summary().failures, 0);
+    }
+}
+
+// Every file a compaction makes is readable by its owner only from its
+// creation, whatever the original's mode and the umask: seen while the
+// restore writes the new database.
+TEST_F(CareDatabaseTest, TemporaryFilesAreOwnerOnlyFromTheStart) {
+    const std::string path = database();
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    const mode_t previous = ::umask(002);
+    std::map<std::string, unsigned> modes;
+    during = [&] {
+        if (!host->lastStatus().starts_with("Compactação: restauração: ")) return;
+        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".compacta") == std::string::npos) continue;
+            struct stat info {};
+            if (::stat(entry.path().c_str(), &info) == 0)
+                modes[name.substr(0, name.find('-'))] = static_cast<unsigned>(info.st_mode & 0777);
+        }
+    };
+    run("compact", path);
+    ::umask(previous);
+    // The backup owner-only; the new database inside a folder only the
+    // owner may enter (the engine makes it readable by its group).
+    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"ZORVAN.FDB.compactacao", 0600u},
+                                                      {"ZORVAN.FDB.compactado", 0700u}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
+}
+#endif
+
+#ifndef _WIN32
+// With no room for its temporary database, the check of a good backup says
+// it could not be made, never that the backup is bad; nothing is left.
+TEST_F(CareDatabaseTest, VerifyWithoutRoomSaysItCouldNotCheck) {
+    const std::string path = database();
+    const std::string source = backupOf(path, dir.file("ZORVAN.fbk"));
+    const std::string folder = dir.file("pequena");
+    fs::create_directory(folder);
+    const std::string size = "size=" + std::to_string(fs::file_size(source) + 64 * 1024);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        GTEST_SKIP() << "no small file system to fill: mount: " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount(folder.c_str()); }
+    } unmount{folder};
+    const std::string backup = folder + "/ZORVAN.fbk";
+    fs::copy_file(source, backup);
+
+    run("verify", path, given(backup));
+    ASSERT_EQ(host->log.size(), 1u);
+    EXPECT_EQ(host->log[0].rfind(
+                  "Não foi possível conferir a cópia de segurança (isto não quer dizer que ela esteja "
+                  "ruim): " +
+                      backup + "\r\n",
+                  0),
+              0u)
+        << host->log[0];
+    EXPECT_EQ(results.value("conferida"), "não foi possível");
+    EXPECT_EQ(session->control().summary().failures, 1);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZORVAN.fbk"});
+}
+#endif
+
+// Files that a compaction killed half way left beside the database (its
+// process gone) are named by the next one and removed once the person
+// agrees; files of a running process are left alone.
+TEST_F(CareDatabaseTest, LeftoversOfADeadRunAreNamedAndRemoved) {
+    const std::string path = database();
+    long dead = 999999;
+    while (platform::processRunning(dead)) --dead;
+    const std::string prefix = path + ".";
+    const std::vector<std::string> leftovers = {
+        prefix + "compactacao-" + std::to_string(dead) + "-1.fbk",
+        prefix + "compactado-" + std::to_string(dead) + "-2.fdb",
+        prefix + "restaurando-" + std::to_string(dead) + "-3.fdb",
+    };
+    for (const std::string& file : leftovers) std::ofstream(file) << "resto";
+    const std::string alive = prefix + "compactado-" + std::to_string(platform::processId()) + "-7.fdb";
+    std::ofstream(alive) << "em uso";
+    const std::string unrelated = prefix + "compactado-abc-1.fdb";
+    std::ofstream(unrelated) << "outro";
+
+    answers = {true, true};
+    run("compact", path);
+    ASSERT_EQ(host->confirmTexts.size(), 2u);
+    std::string expected =
+        "Arquivos temporários deixados por uma compactação, restauração ou conferência interrompida:";
+    for (const std::string& file : leftovers) expected += "\r\n" + file;
+    EXPECT_EQ(host->confirmTexts[1], expected + "\r\nApagá-los?");
+    EXPECT_NE(std::find(host->log.begin(), host->log.end(), expected + "\r\nForam apagados."),
+              host->log.end());
+    for (const std::string& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_EQ(bytesOf(alive), "em uso");
+    EXPECT_EQ(bytesOf(unrelated), "outro");
+}
+
+// A database that a killed compaction left closed to other connections is
+// named at the next compaction, and open to everybody once it ends.
+TEST_F(CareDatabaseTest, ADatabaseLeftClosedIsOpenedAgain) {
+    const std::string path = database();
+    db::ServiceManager("service_mgr", "SYSDBA", "x").shutDownForOneConnection(path);
+    EXPECT_EQ(Probe(path).scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), 2);
+    run("compact", path);
+    EXPECT_NE(
+        std::find(host->log.begin(), host->log.end(),
+                  "O banco de dados estava fechado para outras conexões, como uma compactação ou restauração "
+                  "interrompida o deixa; esta operação o reabre ao terminar."),
+        host->log.end());
+    EXPECT_EQ(session->control().summary().failures, 0);
+    Probe first(path), second(path);
+    EXPECT_EQ(first.scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), 0);
+}
+
+// While the copy is restored and counted, the database is closed to every
+// other connection: a write there fails instead of landing in the file that
+// is about to be set aside.
+TEST_F(CareDatabaseTest, NoOtherConnectionWhileTheCopyIsMade) {
+    const std::string path = database();
+    std::vector<std::string> refused;
+    auto tryToWrite = [&](const std::string& when) {
+        try {
+            Probe other(path);
+            other.exec("UPDATE SCA_CHAVEPRIMARIA SET CPR_CHAVE = CPR_CHAVE + 1");
+            ADD_FAILURE() << "a write went through " << when;
+        } catch (const db::DbError& e) {
+            refused.push_back(
+                when + ": " +
+                (std::string(e.what()).find("shutdown") != std::string::npos ? "shutdown" : e.what()));
+        }
+    };
+    care::setBeforeCompactionCheck([&](const std::string&) { tryToWrite("contagem"); });
+    run("compact", path);
+    EXPECT_EQ(refused, std::vector<std::string>{"contagem: shutdown"});
+    EXPECT_EQ(session->control().summary().failures, 0);
 }
 
 }  // namespace

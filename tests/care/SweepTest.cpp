@@ -88,7 +88,12 @@ TEST_F(SweepTest, MissingDatabaseEndsAtTheConnection) {
     CatalogTable catalog;
     runCommand("sweep", catalog);
     ASSERT_EQ(host.log.size(), 1u);
-    EXPECT_EQ(host.log[0].rfind(frame_texts::kConnectFailureRemovals, 0), 0u) << host.log[0];
+    // The care operations' own text: the path, what to look at, nothing changed.
+    EXPECT_EQ(host.log[0].rfind("Não foi possível abrir o banco de dados " + host.path +
+                                    ". Verifique se o caminho está correto. Nada foi alterado.\r\n",
+                                0),
+              0u)
+        << host.log[0];
     EXPECT_TRUE(results.values.empty());
 }
 

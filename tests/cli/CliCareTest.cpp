@@ -103,10 +103,10 @@ TEST_F(CliTest, CareCommandStatuses) {
     } cases[] = {
         {{"sweep", "--kind", "zorvan", "--database", dir.file("nowhere/NADA.FDB")},
          3,
-         "Falha durante Tentativa de Conexão com o Banco de Dados."},
+         "Não foi possível abrir o banco de dados "},
         {{"stats", "--kind", "pdv", "--database", dir.file("nowhere/NADA.FDB")},
          3,
-         "Falha durante Tentativa de Conexão com o Banco de Dados."},
+         "Não foi possível abrir o banco de dados "},
         {{"stats", "--database", "x.fdb"}, 2, "quelvora-cli: stats precisa de --kind zorvan|pdv\n"},
         {{"sweep", "--kind", "pdv", "--marks", "all"},
          2,

@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <cerrno>
 #include <chrono>
@@ -29,6 +28,8 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
     check(pipe2(outPipe, O_CLOEXEC) == 0 && pipe2(errPipe, O_CLOEXEC) == 0, "pipe");
     int master = -1, slave = -1;
     if (run.terminalInput) check(openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+    int inPipe[2] = {-1, -1};
+    if (run.inputPipeHeldOpen) check(pipe2(inPipe, O_CLOEXEC) == 0, "pipe");
 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), run.args.begin(), run.args.end());
@@ -37,6 +38,8 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
     if (pid == 0) {
         if (run.terminalInput) {
             dup2(slave, 0);
+        } else if (run.inputPipeHeldOpen) {
+            dup2(inPipe[0], 0);
         } else {
             const int null = open("/dev/null", O_RDONLY);
             dup2(null, 0);
@@ -53,10 +56,13 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    if (run.inputPipeHeldOpen) close(inPipe[0]);
     if (run.terminalInput) {
         close(slave);
         const std::string answer = run.terminalAnswer;
-        if (!answer.empty()) check(write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()), "write");
+        if (!answer.empty())
+            check(write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()),
+                  "write");
     }
 
     CliResult result;
@@ -75,8 +81,8 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         if (!outOpen) fds[0].fd = -1;
         if (!errOpen) fds[1].fd = -1;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
             result.timedOut = true;
             kill(pid, SIGKILL);
@@ -85,8 +91,10 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
         char buffer[4096];
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
-            if (n <= 0) outOpen = false;
-            else result.out.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0)
+                outOpen = false;
+            else
+                result.out.append(buffer, static_cast<std::size_t>(n));
             if (outOpen) closeAfterFirstLine(run.out, result.out, outPipe[0], outOpen);
         }
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) {
@@ -113,6 +121,7 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
     waitpid(pid, &status, 0);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (master >= 0) close(master);
+    if (inPipe[1] >= 0) close(inPipe[1]);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

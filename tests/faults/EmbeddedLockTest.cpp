@@ -11,6 +11,7 @@
 // lock folder of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "FaultSupport.h"
+#include "care/Compaction.h"
 #include "removals/Removals.h"
 #include "session/Session.h"
 #include "support/ScopedEnv.h"
@@ -129,6 +131,43 @@ TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndThe
         probe.column("SELECT CLI_CODIGO || ':' || CLI_CODIGO_USUARIO || ':' || CLI_NOME FROM SCA_CLIENTE "
                      "ORDER BY 1"),
         (std::vector<std::string>{"10:5:A", "11:5:B"}));
+}
+
+// Another process on the same file tries to commit a row while the
+// compaction restores the copy and while it counts: the database is closed
+// to it, so the write fails where it is made instead of landing in the file
+// that is set aside. The compacted database holds every committed row.
+TEST_F(EmbeddedLockTest, NoWriteOfAnotherProcessIsLostDuringACompaction) {
+    const std::string path = dir.file("ZORVAN.FDB");
+    createDatabase(path, userRemovalSchema({"INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')"}));
+    ScriptedHost host;
+    host.path = path;
+    std::vector<std::string> tried;
+    std::vector<std::string> answers;
+    host.onRefresh = [&] {
+        const std::string status = host.lastStatus();
+        for (const char* stage : {"Compactação: restauração: ", "Compactação: conferindo "}) {
+            if (!status.starts_with(stage) || std::find(tried.begin(), tried.end(), stage) != tried.end())
+                continue;
+            tried.push_back(stage);
+            ChildProcess writer(
+                {QUELVORA_LOCK_HOLDER, "--commit", path,
+                 "INSERT INTO SCA_SENHA VALUES (" + std::to_string(tried.size() + 1) + ", 'NOVO')"},
+                {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
+            answers.push_back(writer.readLine(30000));
+            writer.wait();
+        }
+    };
+    Session session(host, Settings{});
+    care::CompactDatabase(session, {});
+    ASSERT_EQ(answers.size(), 2u);
+    for (const std::string& answer : answers) {
+        EXPECT_TRUE(answer.starts_with("ERROR ")) << answer;
+        EXPECT_NE(answer.find("shutdown"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(session.control().summary().failures, 0);
+    EXPECT_EQ(Probe(path).column("SELECT SEN_CODIGO FROM SCA_SENHA ORDER BY 1"),
+              std::vector<std::string>{"1"});
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // Another program on the same database: runs the statements given as
 // arguments in one transaction, prints "READY" and holds the uncommitted
 // changes until it reads a line (or its input ends); then it rolls them back
-// and prints "DONE".
+// and prints "DONE". With --commit first, it commits them at once and prints
+// "COMMITTED". An error prints "ERROR" and the error's text.
 // Credentials come from the settings file named by QUELVORA_SETTINGS.
 #include <iostream>
 #include <string>
 
-#include "session/Settings.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "session/Settings.h"
 
 int main(int argc, char** argv) {
+    const bool commit = argc > 1 && std::string(argv[1]) == "--commit";
+    if (commit) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::cerr << "usage: fault_lock_holder <database> <statement>...\n";
+        std::cerr << "usage: fault_lock_holder [--commit] <database> <statement>...\n";
         return 2;
     }
     using namespace quelvora;
@@ -33,6 +39,12 @@ int main(int argc, char** argv) {
                 statement.setSql(argv[i]);
                 statement.execSql();
             }
+        }
+        if (commit) {
+            transaction.commit();
+            database.close();
+            std::cout << "COMMITTED" << std::endl;
+            return 0;
         }
         std::cout << "READY" << std::endl;
         std::string line;
