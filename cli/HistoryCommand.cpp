@@ -25,6 +25,9 @@ std::string column(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("-");
 }
 
+// A value of the list's columns: safe on a terminal, and no TAB of its own.
+std::string cell(const std::string& value) { return platform::printableText(value, platform::Tab::Escaped); }
+
 void listRuns(const RunHistory& history, const HistoryRequest& request, std::ostream& out) {
     if (request.json) {
         out << "[";
@@ -37,11 +40,9 @@ void listRuns(const RunHistory& history, const HistoryRequest& request, std::ost
         out << "NÚMERO\tINÍCIO\tOPERAÇÃO\tBANCO DE DADOS\tRESULTADO\tLINHAS\tFALHAS\tENSAIO\n";
     for (std::size_t i = 0; i < history.runs.size(); ++i) {
         const RecordedRun& run = history.runs[i];
-        out << platform::withValidUtf8(std::to_string(i + 1) + "\t" + run.startTime + "\t" + run.operation +
-                                       "\t" + run.database + "\t" + runOutcomeText(run.outcome) + "\t" +
-                                       column(run.rowsAffected) + "\t" + column(run.failures) + "\t" +
-                                       (run.dryRun ? "sim" : "não"))
-            << "\n";
+        out << i + 1 << "\t" << cell(run.startTime) << "\t" << cell(run.operation) << "\t"
+            << cell(run.database) << "\t" << runOutcomeText(run.outcome) << "\t" << column(run.rowsAffected)
+            << "\t" << column(run.failures) << "\t" << (run.dryRun ? "sim" : "não") << "\n";
     }
 }
 
@@ -65,8 +66,9 @@ int showRun(const RunHistory& history, std::size_t number, bool json, std::ostre
     if (json) {
         out << historyJson(run, number, &text.text) << "\n";
     } else {
-        // The record as it is, byte for byte, as a file viewer would show it.
-        out << text.text;
+        // The record as written, but a damaged one's bytes never reach the
+        // terminal as they are.
+        out << platform::printableText(text.text);
     }
     if (text.cut)
         err << "quelvora-cli: o registro da execução " << number << " é longo demais e foi cortado\n";

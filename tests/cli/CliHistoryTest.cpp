@@ -2,7 +2,7 @@
 // (finished, without a connection, a dry run, one killed mid-run) listed
 // newest first, one shown whole, both as JSON; no records is no error; the
 // options that mean nothing to it refused. Month files written by hand: a
-// history of thousands of runs.
+// damaged record shown safely, and a history of thousands of runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -17,6 +17,8 @@
 
 #include "CliTestFixture.h"
 #include "cli/Cli.h"
+#include "operations/HistoryViewerDesign.h"
+#include "session/RunHistory.h"
 #include "session/StateFolder.h"
 
 namespace quelvora::test {
@@ -173,7 +175,7 @@ TEST_F(CliHistoryTest, NoRecords) {
 }
 
 // A state folder of the test's own with month files written by hand: what
-// a long history holds, no database needed.
+// a damaged or a long history holds, no database needed.
 class CliHistoryFilesTest : public ::testing::Test {
 protected:
     CliResult history(std::vector<std::string> args) {
@@ -194,6 +196,60 @@ protected:
 const std::string kHead = "=== Quelvora: registro de execução ===\n";
 const std::string kSummary =
     "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s, interrompido: não\n";
+
+// A record damaged with escape sequences, NUL, CR and bytes that are not
+// UTF-8 reaches the terminal as valid UTF-8 with its controls escaped, in
+// the list and whole; the window's record pane and rows show the same
+// texts; --json keeps the text itself in JSON's escapes.
+TEST_F(CliHistoryFilesTest, DamagedRecordShownSafely) {
+    write("quelvora-2026-03.log", kHead +
+                                      "início: 2026-03-04 05:06:07\n"
+                                      "usuário: ana\x1B]0;título\x07\n"
+                                      "tipo: ZORVAN\n"
+                                      "banco de dados: /dados/\x1B[2JZORVAN\tA.FDB\xFF\n"
+                                      "operação: clear\r\n"
+                                      "ensaio (nada gravado): não\n"
+                                      "log: nulo " +
+                                      std::string(1, '\0') +
+                                      " aqui, CSI \xC2\x9B"
+                                      "5m, Latin-1 Exclus\xE3o\n"
+                                      "comando 1.0 ms, 1 linha(s): DELETE\rFALSO\n" +
+                                      kSummary);
+    const std::string shownRecord =
+        "=== Quelvora: registro de execução ===\n"
+        "início: 2026-03-04 05:06:07\n"
+        "usuário: ana\\x1B]0;título\\x07\n"
+        "tipo: ZORVAN\n"
+        "banco de dados: /dados/\\x1B[2JZORVAN\tA.FDB\xEF\xBF\xBD\n"
+        "operação: clear\\x0D\n"
+        "ensaio (nada gravado): não\n"
+        "log: nulo \\x00 aqui, CSI \\u009B5m, Latin-1 Exclus\xEF\xBF\xBDo\n"
+        "comando 1.0 ms, 1 linha(s): DELETE\\x0DFALSO\n"
+        "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s, interrompido: não\n";
+    const std::string listedRun =
+        "1\t2026-03-04 05:06:07\tclear\t/dados/\\x1B[2JZORVAN\\x09A.FDB\xEF\xBF\xBD\tconcluída\t12\t0\tnão";
+
+    const CliResult shown = history({"history", "show", "1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out, shownRecord);
+    const CliResult listed = history({"history", "--no-header"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, listedRun + "\n");
+
+    const RunHistory read = readRunHistory(folder);
+    ASSERT_EQ(read.runs.size(), 1u);
+    EXPECT_EQ(design::history::recordText(readRunText(read.runs[0])), shownRecord);
+    std::string row;
+    for (const std::string& cell : design::history::cells(read.runs[0], 1))
+        row += (row.empty() ? "" : "\t") + cell;
+    EXPECT_EQ(row, listedRun);
+
+    const json one = json::parse(history({"history", "show", "1", "--json"}).out);
+    EXPECT_EQ(one["database"], "/dados/\x1B[2JZORVAN\tA.FDB\xEF\xBF\xBD");
+    EXPECT_NE(one["text"].get<std::string>().find("nulo " + std::string(1, '\0') + " aqui, CSI \xC2\x9B"),
+              std::string::npos);
+}
 
 // Thousands of runs over two months, the newest in the middle of its file
 // (the clock set back after it): --last keeps the newest whatever the files'
