@@ -1,6 +1,7 @@
 #include "session/RunHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -240,10 +241,11 @@ std::string openRecordFile(const std::string& path, std::ifstream& in) {
 // A run's place in the history: newest first by start time, then the later
 // file and the later block (two runs in one second, a clock set back). A run
 // without a readable start time sorts at the beginning of its file's month:
-// "yyyy-mm" comes before every time of that month.
+// "yyyy-mm" and NULs come before every time of that month. A few dozen
+// bytes: show N holds N of them.
 struct Place {
-    std::string time;
-    std::size_t file = 0;  // in the folder's files sorted by name
+    std::array<char, 19> time{};  // "yyyy-mm-dd hh:mm:ss"
+    std::uint32_t file = 0;       // in the folder's files sorted by name
     std::uint64_t begin = 0;
 };
 
@@ -253,25 +255,25 @@ bool newer(const Place& a, const Place& b) {
     return a.begin > b.begin;
 }
 
-// The newest runs of those offered, at most a given number, with their
-// places; a run is held only when asked, its place always.
-class NewestRuns {
+// The newest of the items offered, at most a given number, by their places.
+template <typename Item>
+class Newest {
 public:
     struct Kept {
         Place place;
-        std::optional<RecordedRun> run;
+        Item item;
     };
 
-    explicit NewestRuns(std::size_t limit) : limit_(limit) {}
+    explicit Newest(std::size_t limit) : limit_(limit) {}
 
-    void offer(Place place, RecordedRun&& run, bool holdRun) {
+    void offer(const Place& place, Item&& item) {
         if (limit_ == 0) return;
         if (kept_.size() == limit_) {
             if (!newer(place, kept_.front().place)) return;
             std::pop_heap(kept_.begin(), kept_.end(), byAge);
             kept_.pop_back();
         }
-        kept_.push_back({std::move(place), holdRun ? std::optional(std::move(run)) : std::nullopt});
+        kept_.push_back({place, std::move(item)});
         std::push_heap(kept_.begin(), kept_.end(), byAge);
     }
 
@@ -281,7 +283,7 @@ public:
     }
 
 private:
-    // As a heap the oldest run kept comes first, the one to give way.
+    // As a heap the oldest kept comes first, the one to give way.
     static bool byAge(const Kept& a, const Kept& b) { return newer(a.place, b.place); }
 
     std::size_t limit_;
@@ -314,8 +316,12 @@ std::vector<std::string> readFolder(const std::string& folder, RunHistory& histo
         std::string problem = openRecordFile(files[i], in);
         if (problem.empty() && !readBlocks(in, 0, files[i], [&](RecordedRun&& run) {
                 ++history.total;
-                Place place{wellFormedTime(run.startTime) ? run.startTime : month, i, run.begin};
-                visit(std::move(place), std::move(run));
+                Place place;
+                const std::string& time = wellFormedTime(run.startTime) ? run.startTime : month;
+                std::copy(time.begin(), time.end(), place.time.begin());
+                place.file = static_cast<std::uint32_t>(i);
+                place.begin = run.begin;
+                visit(place, std::move(run));
                 return true;
             }))
             problem = cannotRead(files[i], "erro de leitura");
@@ -341,19 +347,19 @@ std::vector<RecordedRun> readRunRecordFile(const std::string& path, std::string&
 
 RunHistory readRunHistory(const std::string& folder, std::optional<std::size_t> newest) {
     RunHistory history;
-    NewestRuns kept(newest.value_or(std::numeric_limits<std::size_t>::max()));
+    Newest<RecordedRun> kept(newest.value_or(std::numeric_limits<std::size_t>::max()));
     readFolder(folder, history,
-               [&](Place&& place, RecordedRun&& run) { kept.offer(std::move(place), std::move(run), true); });
-    for (NewestRuns::Kept& k : std::move(kept).newestFirst()) history.runs.push_back(std::move(*k.run));
+               [&](const Place& place, RecordedRun&& run) { kept.offer(place, std::move(run)); });
+    for (auto& k : std::move(kept).newestFirst()) history.runs.push_back(std::move(k.item));
     return history;
 }
 
 RunHistory readRunNumber(const std::string& folder, std::size_t number) {
     RunHistory history;
-    NewestRuns kept(number);
-    const std::vector<std::string> files = readFolder(folder, history, [&](Place&& place, RecordedRun&& run) {
-        kept.offer(std::move(place), std::move(run), false);
-    });
+    struct Nothing {};
+    Newest<Nothing> kept(number);
+    const std::vector<std::string> files =
+        readFolder(folder, history, [&](const Place& place, RecordedRun&&) { kept.offer(place, Nothing{}); });
     if (number == 0 || history.total < number) return history;
     // The oldest of the newest `number` runs.
     const Place place = std::move(kept).newestFirst().back().place;
