@@ -25,49 +25,50 @@ std::string column(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("-");
 }
 
+// A value of the list's columns: safe on a terminal, and no TAB of its own.
+std::string cell(const std::string& value) { return platform::printableText(value, platform::Tab::Escaped); }
+
 void listRuns(const RunHistory& history, const HistoryRequest& request, std::ostream& out) {
-    const std::size_t count =
-        request.last ? std::min(*request.last, history.runs.size()) : history.runs.size();
     if (request.json) {
         out << "[";
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < history.runs.size(); ++i)
             out << (i == 0 ? "" : ",") << historyJson(history.runs[i], i + 1);
         out << "]\n";
         return;
     }
     if (request.header)
         out << "NÚMERO\tINÍCIO\tOPERAÇÃO\tBANCO DE DADOS\tRESULTADO\tLINHAS\tFALHAS\tENSAIO\n";
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < history.runs.size(); ++i) {
         const RecordedRun& run = history.runs[i];
-        out << platform::withValidUtf8(std::to_string(i + 1) + "\t" + run.startTime + "\t" + run.operation +
-                                       "\t" + run.database + "\t" + runOutcomeText(run.outcome) + "\t" +
-                                       column(run.rowsAffected) + "\t" + column(run.failures) + "\t" +
-                                       (run.dryRun ? "sim" : "não"))
-            << "\n";
+        out << i + 1 << "\t" << cell(run.startTime) << "\t" << cell(run.operation) << "\t"
+            << cell(run.database) << "\t" << runOutcomeText(run.outcome) << "\t" << column(run.rowsAffected)
+            << "\t" << column(run.failures) << "\t" << (run.dryRun ? "sim" : "não") << "\n";
     }
 }
 
-int showRun(const RunHistory& history, const HistoryRequest& request, std::ostream& out, std::ostream& err) {
-    const std::size_t number = *request.show;
-    if (number < 1 || number > history.runs.size()) {
+int showRun(const RunHistory& history, std::size_t number, bool json, std::ostream& out, std::ostream& err) {
+    if (history.runs.empty()) {
+        // A run that is there but could not be read again has its problem told.
+        if (number >= 1 && history.total >= number) return kExitFailures;
         err << "quelvora-cli: history show: não há execução número " << number
-            << (history.runs.empty() ? std::string(" (nenhuma execução registrada)")
-                                     : " (há " + std::to_string(history.runs.size()) + ")")
+            << (history.total == 0 ? std::string(" (nenhuma execução registrada)")
+                                   : " (há " + std::to_string(history.total) + ")")
             << "\n"
             << kUsageHint;
         return kExitRefused;
     }
-    const RecordedRun& run = history.runs[number - 1];
+    const RecordedRun& run = history.runs.front();
     const RunText text = readRunText(run);
     if (!text.problem.empty()) {
         err << "quelvora-cli: " << text.problem << "\n";
         return kExitFailures;
     }
-    if (request.json) {
+    if (json) {
         out << historyJson(run, number, &text.text) << "\n";
     } else {
-        // The record as it is, byte for byte, as a file viewer would show it.
-        out << text.text;
+        // The record as written, but a damaged one's bytes never reach the
+        // terminal as they are.
+        out << platform::printableText(text.text);
     }
     if (text.cut)
         err << "quelvora-cli: o registro da execução " << number << " é longo demais e foi cortado\n";
@@ -101,14 +102,15 @@ std::string historyJson(const RecordedRun& run, std::size_t number, const std::s
 
 int runHistoryCommand(const HistoryRequest& request, const std::string& folder, std::ostream& out,
                       std::ostream& err) {
-    const RunHistory history = readRunHistory(folder);
+    const RunHistory history =
+        request.show ? readRunNumber(folder, *request.show) : readRunHistory(folder, request.last);
     for (const std::string& problem : history.problems) err << "quelvora-cli: " << problem << "\n";
-    if (history.runs.empty() && history.problems.empty() && !request.show)
+    if (history.total == 0 && history.problems.empty() && !request.show)
         err << "quelvora-cli: nenhuma execução registrada"
             << (folder.empty() ? std::string(" (sem pasta de estado)") : " em " + folder) << "\n";
     int status = history.problems.empty() ? kExitOk : kExitFailures;
     if (request.show) {
-        const int shown = showRun(history, request, out, err);
+        const int shown = showRun(history, *request.show, request.json, out, err);
         if (shown != kExitOk) status = shown;
     } else {
         listRuns(history, request, out);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/Text.h"
+
 namespace quelvora::design::history {
 
 namespace {
@@ -14,14 +16,12 @@ std::string column(const std::optional<T>& value) {
 }  // namespace
 
 std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number) {
-    return {std::to_string(number),
-            run.startTime,
-            run.operation,
-            run.database,
-            runOutcomeText(run.outcome),
-            column(run.rowsAffected),
-            column(run.failures),
-            run.dryRun ? "sim" : "não"};
+    const auto shown = [](const std::string& value) {
+        return platform::printableText(value, platform::Tab::Escaped);
+    };
+    return {std::to_string(number), shown(run.startTime),        shown(run.operation),
+            shown(run.database),    runOutcomeText(run.outcome), column(run.rowsAffected),
+            column(run.failures),   run.dryRun ? "sim" : "não"};
 }
 
 std::string notice(const RunHistory& history, const std::string& folder) {
@@ -34,7 +34,7 @@ std::string notice(const RunHistory& history, const std::string& folder) {
 }
 
 std::string recordText(const RunText& text) {
-    std::string shown = text.problem.empty() ? text.text : text.problem;
+    std::string shown = platform::printableText(text.problem.empty() ? text.text : text.problem);
     if (text.cut) shown += "\n[registro longo demais: o restante não é mostrado]\n";
     return shown;
 }

@@ -31,7 +31,8 @@ inline constexpr Column kColumns[] = {
 inline constexpr std::size_t kColumnCount = std::size(kColumns);
 
 // The cells of the run listed at `number` (1: the newest); "-" where an
-// unfinished run's summary says nothing.
+// unfinished run's summary says nothing. Values as the command line's list
+// shows them (platform::printableText, TAB escaped).
 std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number);
 
 // Above the list: the files that could not be read, one a line, or that
@@ -39,7 +40,8 @@ std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number);
 std::string notice(const RunHistory& history, const std::string& folder);
 
 // The record pane's text for a run read back: its lines as written, the
-// reason it could not be read instead, and a note when it was cut.
+// reason it could not be read instead, and a note when it was cut; what a
+// damaged record holds as platform::printableText shows it.
 std::string recordText(const RunText& text);
 
 }  // namespace quelvora::design::history

@@ -80,6 +80,33 @@ std::string withValidUtf8(std::string_view text) {
     return out;
 }
 
+std::string printableText(std::string_view text, Tab tab) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = decodeUtf8(text, at, codePoint);
+        if (length == 0) {
+            appendUtf8(out, 0xFFFD);
+            ++at;
+            continue;
+        }
+        const bool escaped = codePoint < 0x20
+                                 ? codePoint != '\n' && (codePoint != '\t' || tab == Tab::Escaped)
+                                 : codePoint >= 0x7F && codePoint <= 0x9F;
+        if (escaped) {
+            out += codePoint < 0x80 ? "\\x" : "\\u00";
+            out += kHex[codePoint >> 4];
+            out += kHex[codePoint & 0xF];
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
 std::string_view firstCharacters(std::string_view text, std::size_t characters) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -25,6 +25,17 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // for a format that must be UTF-8 (JSON, the window's text).
 std::string withValidUtf8(std::string_view text);
 
+// Whether a TAB stays as it is or is escaped like the other controls: a
+// value in a tab-separated column escapes it.
+enum class Tab { Kept, Escaped };
+
+// Text from a file that may hold anything, made safe to show on a terminal
+// or in a text box: withValidUtf8's U+FFFD for what is not UTF-8, and every
+// control character but LF (and TAB, unless escaped) in the escapes the run
+// record writes (oneLine): C0 and DEL as \xHH ("\x1B" for ESC, "\x0D" for
+// CR), C1 (U+0080..U+009F) as \u00HH ("\u009B"). Other text is unchanged.
+std::string printableText(std::string_view text, Tab tab = Tab::Kept);
+
 // At most the given number of characters of UTF-8 text, cut on a character
 // boundary: a character's continuation bytes stay with their lead byte.
 std::string_view firstCharacters(std::string_view text, std::size_t characters);

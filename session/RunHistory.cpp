@@ -1,12 +1,14 @@
 #include "session/RunHistory.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -57,7 +59,9 @@ constexpr std::size_t kKeptLineBytes = 64 * 1024;
 // starts, without its line end (LF, or CR LF) and cut to kKeptLineBytes.
 class LineReader {
 public:
-    explicit LineReader(std::istream& in) : in_(in), buffer_(64 * 1024) {}
+    // in is at byte `offset` of its file.
+    explicit LineReader(std::istream& in, std::uint64_t offset = 0)
+        : in_(in), buffer_(64 * 1024), position_(offset) {}
 
     bool next(std::string& line, std::uint64_t& start, std::uint64_t& end) {
         line.clear();
@@ -100,7 +104,7 @@ private:
     std::vector<char> buffer_;
     std::size_t size_ = 0;
     std::size_t at_ = 0;
-    std::uint64_t position_ = 0;
+    std::uint64_t position_;
 };
 
 // The value of "name: value" when the line is that field.
@@ -186,68 +190,116 @@ bool wellFormedTime(const std::string& text) {
     return true;
 }
 
-// A run without a readable start time sorts at the beginning of its file's
-// month: "yyyy-mm" comes before every time of that month.
-std::string sortTime(const RecordedRun& run) {
-    if (wellFormedTime(run.startTime)) return run.startTime;
-    const std::string name = platform::utf8FromPath(platform::pathFromUtf8(run.file).filename());
-    return isRunRecordFileName(name) ? name.substr(9, 7) : std::string();
-}
-
-}  // namespace
-
-std::vector<RecordedRun> readRunRecordFile(const std::string& path, std::string& problem) {
-    problem.clear();
-    std::vector<RecordedRun> runs;
-    std::error_code ec;
-    const fs::path file = platform::pathFromUtf8(path);
-    const fs::file_status status = fs::status(file, ec);
-    // A status, never an open: a FIFO at the name would hold the reading.
-    if (!ec && status.type() != fs::file_type::regular) {
-        problem = cannotRead(path, "não é um arquivo comum");
-        return runs;
-    }
-    std::ifstream in = openForReading(path);
-    if (!in) {
-        problem = cannotRead(path, openFailure());
-        return runs;
-    }
-    LineReader reader(in);
+// The blocks of a record file from where in stands (byte offset of the
+// file), each run handed to visit as soon as it ends: at its summary, at the
+// next head, or at the end of the file. visit returns false to stop. False
+// when the file could not be read on.
+template <typename Visit>
+bool readBlocks(std::istream& in, std::uint64_t offset, const std::string& path, Visit&& visit) {
+    LineReader reader(in, offset);
     std::string line;
     std::uint64_t start = 0, end = 0;
-    bool open = false;  // a block whose summary has not come yet
+    std::optional<RecordedRun> run;  // a block whose summary has not come yet
     while (reader.next(line, start, end)) {
         if (line == kHeadLine) {
-            runs.emplace_back();
-            runs.back().file = path;
-            runs.back().begin = start;
-            runs.back().end = end;
-            open = true;
+            if (run && !visit(std::move(*run))) return true;
+            run.emplace();
+            run->file = path;
+            run->begin = start;
+            run->end = end;
             continue;
         }
-        if (!open) continue;
-        RecordedRun& run = runs.back();
+        if (!run) continue;
         // Each line a run writes is one write: a line of another block or
         // of garbage that ends up inside this one is part of its text, and
         // only a head ends it before its summary does.
-        run.end = end;
+        run->end = end;
         if (line.starts_with("resumo: ")) {
-            if (readSummary(line, run)) open = false;
+            if (readSummary(line, *run)) {
+                const bool more = visit(std::move(*run));
+                run.reset();
+                if (!more) return true;
+            }
             continue;
         }
-        readHeadLine(line, run);
+        readHeadLine(line, *run);
     }
-    if (reader.failed()) problem = cannotRead(path, "erro de leitura");
-    return runs;
+    if (run) visit(std::move(*run));
+    return !reader.failed();
 }
 
-RunHistory readRunHistory(const std::string& folder) {
-    RunHistory history;
-    if (folder.empty()) return history;
+// A record file opened for reading, or why it cannot be.
+std::string openRecordFile(const std::string& path, std::ifstream& in) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(platform::pathFromUtf8(path), ec);
+    // A status, never an open: a FIFO at the name would hold the reading.
+    if (!ec && status.type() != fs::file_type::regular) return cannotRead(path, "não é um arquivo comum");
+    in = openForReading(path);
+    return in ? std::string() : cannotRead(path, openFailure());
+}
+
+// A run's place in the history: newest first by start time, then the later
+// file and the later block (two runs in one second, a clock set back). A run
+// without a readable start time sorts at the beginning of its file's month:
+// "yyyy-mm" and NULs come before every time of that month. A few dozen
+// bytes: show N holds N of them.
+struct Place {
+    std::array<char, 19> time{};  // "yyyy-mm-dd hh:mm:ss"
+    std::uint32_t file = 0;       // in the folder's files sorted by name
+    std::uint64_t begin = 0;
+};
+
+bool newer(const Place& a, const Place& b) {
+    if (a.time != b.time) return a.time > b.time;
+    if (a.file != b.file) return a.file > b.file;
+    return a.begin > b.begin;
+}
+
+// The newest of the items offered, at most a given number, by their places.
+template <typename Item>
+class Newest {
+public:
+    struct Kept {
+        Place place;
+        Item item;
+    };
+
+    explicit Newest(std::size_t limit) : limit_(limit) {}
+
+    void offer(const Place& place, Item&& item) {
+        if (limit_ == 0) return;
+        if (kept_.size() == limit_) {
+            if (!newer(place, kept_.front().place)) return;
+            std::pop_heap(kept_.begin(), kept_.end(), byAge);
+            kept_.pop_back();
+        }
+        kept_.push_back({place, std::move(item)});
+        std::push_heap(kept_.begin(), kept_.end(), byAge);
+    }
+
+    std::vector<Kept> newestFirst() && {
+        std::sort(kept_.begin(), kept_.end(), byAge);
+        return std::move(kept_);
+    }
+
+private:
+    // As a heap the oldest kept comes first, the one to give way.
+    static bool byAge(const Kept& a, const Kept& b) { return newer(a.place, b.place); }
+
+    std::size_t limit_;
+    std::vector<Kept> kept_;
+};
+
+// Every run of the folder's record files handed to visit with its place, in
+// no order; the files read, sorted by name (Place::file); what could not be
+// read in history.problems, and the runs counted in history.total.
+template <typename Visit>
+std::vector<std::string> readFolder(const std::string& folder, RunHistory& history, Visit&& visit) {
+    std::vector<std::string> files;
+    if (folder.empty()) return files;
     std::error_code ec;
     const fs::path path = platform::pathFromUtf8(folder);
-    if (!fs::exists(path, ec) && !ec) return history;
-    std::vector<std::string> files;
+    if (!fs::exists(path, ec) && !ec) return files;
     fs::directory_iterator it(path, ec), last;
     for (; !ec && it != last; it.increment(ec)) {
         const std::string name = platform::utf8FromPath(it->path().filename());
@@ -256,32 +308,79 @@ RunHistory readRunHistory(const std::string& folder) {
     if (ec)
         history.problems.push_back("não foi possível ler a pasta dos registros " + folder + ": " +
                                    platform::errorText(ec));
-    for (const std::string& file : files) {
-        std::string problem;
-        std::vector<RecordedRun> runs = readRunRecordFile(file, problem);
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string month =
+            platform::utf8FromPath(platform::pathFromUtf8(files[i]).filename()).substr(9, 7);
+        std::ifstream in;
+        std::string problem = openRecordFile(files[i], in);
+        if (problem.empty() && !readBlocks(in, 0, files[i], [&](RecordedRun&& run) {
+                ++history.total;
+                Place place;
+                const std::string& time = wellFormedTime(run.startTime) ? run.startTime : month;
+                std::copy(time.begin(), time.end(), place.time.begin());
+                place.file = static_cast<std::uint32_t>(i);
+                place.begin = run.begin;
+                visit(place, std::move(run));
+                return true;
+            }))
+            problem = cannotRead(files[i], "erro de leitura");
         if (!problem.empty()) history.problems.push_back(problem);
-        std::move(runs.begin(), runs.end(), std::back_inserter(history.runs));
     }
-    // Newest first: by start time, then the later file and the later block
-    // (two runs in one second, a clock set back).
-    std::vector<std::string> keys;
-    std::vector<std::size_t> order(history.runs.size());
-    for (std::size_t i = 0; i < history.runs.size(); ++i) {
-        keys.push_back(sortTime(history.runs[i]));
-        order[i] = i;
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const RecordedRun& x = history.runs[a];
-        const RecordedRun& y = history.runs[b];
-        if (keys[a] != keys[b]) return keys[a] > keys[b];
-        if (x.file != y.file) return x.file > y.file;
-        return x.begin > y.begin;
-    });
-    std::vector<RecordedRun> sorted;
-    sorted.reserve(order.size());
-    for (const std::size_t i : order) sorted.push_back(std::move(history.runs[i]));
-    history.runs = std::move(sorted);
     std::sort(history.problems.begin(), history.problems.end());
+    return files;
+}
+
+}  // namespace
+
+std::vector<RecordedRun> readRunRecordFile(const std::string& path, std::string& problem) {
+    std::vector<RecordedRun> runs;
+    std::ifstream in;
+    problem = openRecordFile(path, in);
+    if (problem.empty() && !readBlocks(in, 0, path, [&](RecordedRun&& run) {
+            runs.push_back(std::move(run));
+            return true;
+        }))
+        problem = cannotRead(path, "erro de leitura");
+    return runs;
+}
+
+RunHistory readRunHistory(const std::string& folder, std::optional<std::size_t> newest) {
+    RunHistory history;
+    Newest<RecordedRun> kept(newest.value_or(std::numeric_limits<std::size_t>::max()));
+    readFolder(folder, history,
+               [&](const Place& place, RecordedRun&& run) { kept.offer(place, std::move(run)); });
+    for (auto& k : std::move(kept).newestFirst()) history.runs.push_back(std::move(k.item));
+    return history;
+}
+
+RunHistory readRunNumber(const std::string& folder, std::size_t number) {
+    RunHistory history;
+    struct Nothing {};
+    Newest<Nothing> kept(number);
+    const std::vector<std::string> files =
+        readFolder(folder, history, [&](const Place& place, RecordedRun&&) { kept.offer(place, Nothing{}); });
+    if (number == 0 || history.total < number) return history;
+    // The oldest of the newest `number` runs.
+    const Place place = std::move(kept).newestFirst().back().place;
+    const std::string& file = files[place.file];
+    std::ifstream in;
+    std::string problem = openRecordFile(file, in);
+    if (problem.empty()) {
+        in.seekg(static_cast<std::streamoff>(place.begin));
+        std::optional<RecordedRun> found;
+        readBlocks(in, place.begin, file, [&](RecordedRun&& run) {
+            found = std::move(run);
+            return false;
+        });
+        // The file only grows: its block is where it was, unless the file
+        // was replaced since.
+        if (found && found->begin == place.begin)
+            history.runs.push_back(std::move(*found));
+        else
+            problem = cannotRead(file, "a execução não está mais onde estava");
+    }
+    if (!problem.empty()) history.problems.push_back(problem);
     return history;
 }
 

@@ -48,17 +48,27 @@ struct RecordedRun {
 
 struct RunHistory {
     std::vector<RecordedRun> runs;  // newest first
+    // Every run the files hold, also those not kept in runs.
+    std::size_t total = 0;
     // A file or the folder that could not be read, one message each, in the
     // person's words; what the other files hold is in runs all the same.
     std::vector<std::string> problems;
 };
 
 // The runs of the record files of a folder (quelvora-yyyy-mm.log), newest
-// first. A missing folder holds none and is no problem. Damaged content is
-// read past, never thrown: lines before the first head or after a summary
-// belong to no run, a block cut short is an unfinished run, an overlong
-// line is read only in part. Files are read line by line, never whole.
-RunHistory readRunHistory(const std::string& folder);
+// first; with newest given, only that many of the newest are kept. A missing
+// folder holds none and is no problem. Damaged content is read past, never
+// thrown: lines before the first head or after a summary belong to no run, a
+// block cut short is an unfinished run, an overlong line is read only in
+// part. Files are read line by line, never whole, and a run not kept is not
+// held past its last line.
+RunHistory readRunHistory(const std::string& folder, std::optional<std::size_t> newest = std::nullopt);
+
+// The run numbered `number` in readRunHistory's order (1 the newest), alone
+// in runs, or no run when there are fewer; total and problems as there. Of
+// the runs before it only their place in the order is held, and its block is
+// read again once found.
+RunHistory readRunNumber(const std::string& folder, std::size_t number);
 
 // The runs of one record file, in the file's order; problem says why it
 // could not be read (or not to its end), empty otherwise.

@@ -1,11 +1,14 @@
 // quelvora-cli history: the runs recorded in the state folder by real runs
 // (finished, without a connection, a dry run, one killed mid-run) listed
 // newest first, one shown whole, both as JSON; no records is no error; the
-// options that mean nothing to it refused.
+// options that mean nothing to it refused. Month files written by hand: a
+// damaged record shown safely, and a history of thousands of runs.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -14,6 +17,8 @@
 
 #include "CliTestFixture.h"
 #include "cli/Cli.h"
+#include "operations/HistoryViewerDesign.h"
+#include "session/RunHistory.h"
 #include "session/StateFolder.h"
 
 namespace quelvora::test {
@@ -167,6 +172,137 @@ TEST_F(CliHistoryTest, NoRecords) {
     EXPECT_EQ(
         shown.err,
         "quelvora-cli: history show: não há execução número 1 (nenhuma execução registrada)\n" + kUsageHint);
+}
+
+// A state folder of the test's own with month files written by hand: what
+// a damaged or a long history holds, no database needed.
+class CliHistoryFilesTest : public ::testing::Test {
+protected:
+    CliResult history(std::vector<std::string> args) {
+        return runCli({args, {"XDG_STATE_HOME=" + state}, false, {}, {}});
+    }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
+    }
+
+    void SetUp() override { fs::create_directories(folder); }
+
+    TempDir dir;
+    std::string state = dir.file("estado");
+    std::string folder = state + "/quelvora";
+};
+
+const std::string kHead = "=== Quelvora: registro de execução ===\n";
+const std::string kSummary =
+    "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s, interrompido: não\n";
+
+// A record damaged with escape sequences, NUL, CR and bytes that are not
+// UTF-8 reaches the terminal as valid UTF-8 with its controls escaped, in
+// the list and whole; the window's record pane and rows show the same
+// texts; --json keeps the text itself in JSON's escapes.
+TEST_F(CliHistoryFilesTest, DamagedRecordShownSafely) {
+    write("quelvora-2026-03.log", kHead +
+                                      "início: 2026-03-04 05:06:07\n"
+                                      "usuário: ana\x1B]0;título\x07\n"
+                                      "tipo: ZORVAN\n"
+                                      "banco de dados: /dados/\x1B[2JZORVAN\tA.FDB\xFF\n"
+                                      "operação: clear\r\n"
+                                      "ensaio (nada gravado): não\n"
+                                      "log: nulo " +
+                                      std::string(1, '\0') +
+                                      " aqui, CSI \xC2\x9B"
+                                      "5m, Latin-1 Exclus\xE3o\n"
+                                      "comando 1.0 ms, 1 linha(s): DELETE\rFALSO\n" +
+                                      kSummary);
+    const std::string shownRecord =
+        "=== Quelvora: registro de execução ===\n"
+        "início: 2026-03-04 05:06:07\n"
+        "usuário: ana\\x1B]0;título\\x07\n"
+        "tipo: ZORVAN\n"
+        "banco de dados: /dados/\\x1B[2JZORVAN\tA.FDB\xEF\xBF\xBD\n"
+        "operação: clear\\x0D\n"
+        "ensaio (nada gravado): não\n"
+        "log: nulo \\x00 aqui, CSI \\u009B5m, Latin-1 Exclus\xEF\xBF\xBDo\n"
+        "comando 1.0 ms, 1 linha(s): DELETE\\x0DFALSO\n"
+        "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s, interrompido: não\n";
+    const std::string listedRun =
+        "1\t2026-03-04 05:06:07\tclear\t/dados/\\x1B[2JZORVAN\\x09A.FDB\xEF\xBF\xBD\tconcluída\t12\t0\tnão";
+
+    const CliResult shown = history({"history", "show", "1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(shown.out, shownRecord);
+    const CliResult listed = history({"history", "--no-header"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, listedRun + "\n");
+
+    const RunHistory read = readRunHistory(folder);
+    ASSERT_EQ(read.runs.size(), 1u);
+    EXPECT_EQ(design::history::recordText(readRunText(read.runs[0])), shownRecord);
+    std::string row;
+    for (const std::string& cell : design::history::cells(read.runs[0], 1))
+        row += (row.empty() ? "" : "\t") + cell;
+    EXPECT_EQ(row, listedRun);
+
+    const json one = json::parse(history({"history", "show", "1", "--json"}).out);
+    EXPECT_EQ(one["database"], "/dados/\x1B[2JZORVAN\tA.FDB\xEF\xBF\xBD");
+    EXPECT_NE(one["text"].get<std::string>().find("nulo " + std::string(1, '\0') + " aqui, CSI \xC2\x9B"),
+              std::string::npos);
+}
+
+// Thousands of runs over two months, the newest in the middle of its file
+// (the clock set back after it): --last keeps the newest whatever the files'
+// order, and show reaches the oldest, numbered past them all.
+TEST_F(CliHistoryFilesTest, LongHistory) {
+    auto block = [](const std::string& start, const std::string& operation, int n) {
+        char database[32];
+        std::snprintf(database, sizeof database, "/dados/RUN-%04d.FDB", n);
+        return kHead + "início: " + start + "\nusuário: ana\ntipo: ZORVAN\nbanco de dados: " + database +
+               "\noperação: " + operation + "\nensaio (nada gravado): não\n" +
+               "comando 1.0 ms, 12 linha(s): DELETE FROM SCA_SENHA\n" + kSummary + "\n";
+    };
+    auto minute = [](const char* month, int i) {
+        char start[32];
+        std::snprintf(start, sizeof start, "2026-%s-%02d %02d:%02d:00", month, 1 + i / 1440, i / 60 % 24,
+                      i % 60);
+        return std::string(start);
+    };
+    std::string january, february;
+    for (int i = 0; i < 2000; ++i) january += block(minute("01", i), "clear", i);
+    for (int i = 0; i < 2000; ++i)
+        february += i == 700 ? block("2026-02-28 23:59:59", "remove-user", 2000 + i)
+                             : block(minute("02", i), "clear", 2000 + i);
+    write("quelvora-2026-02.log", february);
+    write("quelvora-2026-01.log", january);
+
+    const CliResult last = history({"history", "--last", "2", "--no-header"});
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(last.out,
+              "1\t2026-02-28 23:59:59\tremove-user\t/dados/RUN-2700.FDB\tconcluída\t12\t0\tnão\n"
+              "2\t2026-02-02 09:19:00\tclear\t/dados/RUN-3999.FDB\tconcluída\t12\t0\tnão\n");
+    const CliResult newest = history({"history", "--last", "1", "--json"});
+    EXPECT_EQ(json::parse(newest.out).size(), 1u);
+    EXPECT_EQ(json::parse(newest.out)[0]["database"], "/dados/RUN-2700.FDB");
+
+    const CliResult oldest = history({"history", "show", "4000"});
+    EXPECT_EQ(oldest.status, 0) << oldest.err;
+    EXPECT_EQ(oldest.out,
+              "=== Quelvora: registro de execução ===\n"
+              "início: 2026-01-01 00:00:00\n"
+              "usuário: ana\n"
+              "tipo: ZORVAN\n"
+              "banco de dados: /dados/RUN-0000.FDB\n"
+              "operação: clear\n"
+              "ensaio (nada gravado): não\n"
+              "comando 1.0 ms, 12 linha(s): DELETE FROM SCA_SENHA\n"
+              "resumo: comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s, interrompido: "
+              "não\n");
+    EXPECT_NE(history({"history", "show", "1"}).out.find("banco de dados: /dados/RUN-2700.FDB\n"),
+              std::string::npos);
+    const CliResult beyond = history({"history", "show", "4001"});
+    EXPECT_EQ(beyond.status, 2);
+    EXPECT_EQ(beyond.err, "quelvora-cli: history show: não há execução número 4001 (há 4000)\n" + kUsageHint);
 }
 
 // What has no meaning for history, or history's options elsewhere: refused

@@ -132,5 +132,67 @@ TEST(Text, ComparisonIgnoresAsciiCaseOnly) {
         EXPECT_EQ(platform::equalsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
+// Text from a damaged file as it may be shown: what is not UTF-8 as U+FFFD,
+// controls in the run record's escapes, everything else as it was.
+TEST(Text, PrintableTextEscapesControlsAndBadBytes) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;     // TAB kept
+        std::string escaped;  // TAB escaped
+    };
+    const Case cases[] = {
+        {"well-formed record line", "operação: remoção € 5\n", "operação: remoção € 5\n",
+         "operação: remoção € 5\n"},
+        {"TAB", "a\tb", "a\tb", "a\\x09b"},
+        {"ESC of a colour", "\x1B[31mvermelho\x1B[0m", "\\x1B[31mvermelho\\x1B[0m",
+         "\\x1B[31mvermelho\\x1B[0m"},
+        {"NUL", "a\0b"s, "a\\x00b", "a\\x00b"},
+        {"CR, also before LF", "x\ry\r\n", "x\\x0Dy\\x0D\n", "x\\x0Dy\\x0D\n"},
+        {"C0 bounds and DEL", "\x01\x1F\x7F ~", "\\x01\\x1F\\x7F ~", "\\x01\\x1F\\x7F ~"},
+        {"C1 bounds, CSI and NEL", "\xC2\x80\xC2\x9B\xC2\x85\xC2\x9F", "\\u0080\\u009B\\u0085\\u009F",
+         "\\u0080\\u009B\\u0085\\u009F"},
+        {"just past C1", "\xC2\xA0", "\xC2\xA0", "\xC2\xA0"},
+        {"C1 byte of Latin-1 text", "a\x9B[2J", "a\xEF\xBF\xBD[2J", "a\xEF\xBF\xBD[2J"},
+        {"invalid bytes", "\xFF\xFEok", "\xEF\xBF\xBD\xEF\xBF\xBDok", "\xEF\xBF\xBD\xEF\xBF\xBDok"},
+        {"sequence cut at the end", "ok\xC3", "ok\xEF\xBF\xBD", "ok\xEF\xBF\xBD"},
+        {"overlong ESC", "\xC0\x9B", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::printableText(c.text), c.kept) << c.what;
+        EXPECT_EQ(platform::printableText(c.text, platform::Tab::Escaped), c.escaped) << c.what;
+    }
+}
+
+// Whatever a single byte or character is, what is shown is UTF-8 with no
+// control character but TAB and LF, and a character that is no control is
+// shown as itself.
+TEST(Text, PrintableTextIsSafeForEveryByteAndCharacter) {
+    auto safe = [](const std::string& shown) {
+        if (!platform::isValidUtf8(shown)) return false;
+        for (std::size_t at = 0; at < shown.size();) {
+            char32_t c = 0;
+            at += platform::decodeUtf8(shown, at, c);
+            if ((c < 0x20 && c != U'\t' && c != U'\n') || (c >= 0x7F && c <= 0x9F)) return false;
+        }
+        return true;
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::string text(1, static_cast<char>(byte));
+        EXPECT_TRUE(safe(platform::printableText(text))) << byte;
+    }
+    for (char32_t c = 0; c < 0x3000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string text;
+        platform::appendUtf8(text, c);
+        const std::string shown = platform::printableText(text);
+        EXPECT_TRUE(safe(shown)) << static_cast<std::uint32_t>(c);
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (!control || c == U'\t' || c == U'\n') {
+            EXPECT_EQ(shown, text) << static_cast<std::uint32_t>(c);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quelvora

@@ -4,6 +4,7 @@
 // Linux and, through the cross build, on Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -242,6 +243,109 @@ TEST(RunHistory, OverlongLines) {
     const RunText cut = readRunText(runs[0], 100);
     EXPECT_TRUE(cut.cut);
     EXPECT_EQ(cut.text, big.substr(0, 100));
+}
+
+// The same run, field for field, as read on the two ways: the whole history
+// and one run found by its number.
+void expectSameRun(const RecordedRun& a, const RecordedRun& b, const std::string& what) {
+    EXPECT_EQ(columns({a}), columns({b})) << what;
+    EXPECT_EQ(a.parameters, b.parameters) << what;
+    EXPECT_EQ(a.database, b.database) << what;
+    EXPECT_EQ(a.file, b.file) << what;
+    EXPECT_EQ(a.begin, b.begin) << what;
+    EXPECT_EQ(a.end, b.end) << what;
+}
+
+// Only the newest runs are kept when asked, and they are the head of the
+// whole history whatever order the files hold them in: a clock set back
+// within a file, a damaged start time, two runs in one second, a later file
+// with older runs. A run found by its number is the one the whole history
+// numbers so, read again from its file.
+TEST(RunHistory, NewestRunsAndOneByNumber) {
+    TempDir dir;
+    const std::string folder = dir.file("quelvora");
+    std::filesystem::create_directory(pathFromUtf8(folder));
+    write(folder + "/quelvora-2026-02.log",
+          block("2026-02-10 09:00:00", "clear", kDone) + block("2026-02-03 09:00:00", "remove-user", kDone) +
+              block("2026-02-20 09:00:00", "remove-local99", "parâmetro CODE: 7\n" + kDone) +
+              block("?", "clear", kDone) + block("2026-02-20 09:00:00", "remove-establishment", ""));
+    write(folder + "/quelvora-2026-01.log", "lixo\n" + block("2026-01-31 23:59:59", "clear", kDone));
+    write(folder + "/quelvora-2026-03.log", block("2026-03-01 00:00:00", "remove-user", kDone));
+
+    const RunHistory whole = readRunHistory(folder);
+    EXPECT_EQ(whole.total, 7u);
+    EXPECT_EQ(columns(whole.runs), (std::vector<Columns>{
+                                       {"2026-03-01 00:00:00", "remove-user", "concluída", "12", "0"},
+                                       {"2026-02-20 09:00:00", "remove-establishment", "inacabada", "-", "-"},
+                                       {"2026-02-20 09:00:00", "remove-local99", "concluída", "12", "0"},
+                                       {"2026-02-10 09:00:00", "clear", "concluída", "12", "0"},
+                                       {"2026-02-03 09:00:00", "remove-user", "concluída", "12", "0"},
+                                       {"?", "clear", "concluída", "12", "0"},
+                                       {"2026-01-31 23:59:59", "clear", "concluída", "12", "0"},
+                                   }));
+    ASSERT_EQ(whole.runs.size(), 7u);
+    for (const std::size_t newest : {1u, 2u, 3u, 6u, 7u, 50u}) {
+        const RunHistory kept = readRunHistory(folder, newest);
+        EXPECT_EQ(kept.total, 7u) << newest;
+        EXPECT_TRUE(kept.problems.empty()) << newest;
+        ASSERT_EQ(kept.runs.size(), std::min<std::size_t>(newest, 7)) << newest;
+        for (std::size_t i = 0; i < kept.runs.size(); ++i)
+            expectSameRun(kept.runs[i], whole.runs[i], "--last " + std::to_string(newest));
+    }
+    for (std::size_t number = 1; number <= 7; ++number) {
+        const RunHistory one = readRunNumber(folder, number);
+        EXPECT_EQ(one.total, 7u);
+        EXPECT_TRUE(one.problems.empty()) << one.problems.front();
+        ASSERT_EQ(one.runs.size(), 1u) << number;
+        expectSameRun(one.runs[0], whole.runs[number - 1], "show " + std::to_string(number));
+    }
+    const RunHistory beyond = readRunNumber(folder, 8);
+    EXPECT_TRUE(beyond.runs.empty());
+    EXPECT_EQ(beyond.total, 7u);
+    const RunHistory none = readRunNumber(dir.file("nada"), 1);
+    EXPECT_TRUE(none.runs.empty() && none.problems.empty());
+    EXPECT_EQ(none.total, 0u);
+}
+
+// A run read again from where its block starts ends where it did in the
+// whole file: at its summary with the garbage after it left out, at the
+// next head (one with a CR LF line end too), at the end of the file after a
+// head without its line end; a "resumo:" line that is no summary does not
+// end it.
+TEST(RunHistory, RunReadAgainFromItsBlock) {
+    TempDir dir;
+    const std::string folder = dir.file("quelvora");
+    std::filesystem::create_directory(pathFromUtf8(folder));
+    const std::string head = "=== Quelvora: registro de execução ===";
+    write(folder + "/quelvora-2026-03.log",
+          "restos\n" + block("2026-03-01 10:00:00", "clear", kDone) + "lixo depois do resumo\n" +
+              block("2026-03-02 10:00:00", "remove-user", "resumo: comandos enviados 1, falh\n") +
+              block("2026-03-03 10:00:00", "clear", "comando 1.0 ms: DEL") + "\n" + head + "\r\n" +
+              "início: 2026-03-04 10:00:00\r\n" + kDone + block("2026-03-05 10:00:00", "clear", "") + head);
+
+    std::string problem;
+    const std::vector<RecordedRun> inFile = readRunRecordFile(folder + "/quelvora-2026-03.log", problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(columns(inFile), (std::vector<Columns>{
+                                   {"2026-03-01 10:00:00", "clear", "concluída", "12", "0"},
+                                   {"2026-03-02 10:00:00", "remove-user", "inacabada", "-", "-"},
+                                   {"2026-03-03 10:00:00", "clear", "inacabada", "-", "-"},
+                                   {"2026-03-04 10:00:00", "", "concluída", "12", "0"},
+                                   {"2026-03-05 10:00:00", "clear", "inacabada", "-", "-"},
+                                   {"", "", "inacabada", "-", "-"},
+                               }));
+    ASSERT_EQ(inFile.size(), 6u);
+    EXPECT_EQ(readRunText(inFile[0]).text, block("2026-03-01 10:00:00", "clear", kDone));
+    EXPECT_EQ(readRunText(inFile[5]).text, head);
+    // Newest first: 2026-03-05 is run 1; the head without a start time sorts
+    // at the start of its month, last.
+    const std::size_t numbers[] = {5, 4, 3, 2, 1, 6};
+    for (std::size_t i = 0; i < inFile.size(); ++i) {
+        const RunHistory one = readRunNumber(folder, numbers[i]);
+        ASSERT_EQ(one.runs.size(), 1u) << i;
+        expectSameRun(one.runs[0], inFile[i], "block " + std::to_string(i));
+        EXPECT_EQ(readRunText(one.runs[0]).text, readRunText(inFile[i]).text) << i;
+    }
 }
 
 // What RunRecord writes, read back: a value holding a line break stays the
