@@ -482,8 +482,9 @@ novo na pasta do banco (mesmo tamanho de página), confere linhas de cada
 tabela, generators e metadados com o original e só então troca os arquivos;
 o original fica como <nome>-antes-da-compactacao-<aaaammdd-hhmmss>.fdb
 (--no-keep o apaga depois da conferência). Recusada se houver outras conexões
-com o banco. Com servidor:caminho, o servidor grava o banco novo em --into e
-nada é trocado.
+com o banco; durante a cópia o banco fica fechado a outras conexões. Com
+--into o banco compactado vai para um arquivo novo (que não pode existir) e
+nada é trocado; com servidor:caminho, --into é obrigatório.
 restore restaura CÓPIA num banco novo: --into, ou <nome>-restaurado-<aaaammdd-
 hhmmss>.fdb ao lado do banco; nunca sobre um arquivo existente. --replace
 restaura sobre o banco (com confirmação), que fica guardado como
@@ -534,8 +535,8 @@ Opções:
                       registro); as entradas do log vão para o stderr
   --no-header         list e history sem a linha de títulos
   --last N            history: só as N execuções mais recentes
-  --into CAMINHO      compact de um banco num servidor: o banco novo no servidor;
-                      restore: o banco novo
+  --into CAMINHO      compact, restore: o banco novo (um arquivo que ainda não
+                      existe; num servidor, o caminho no servidor)
   --replace           restore sobre o banco de dados (o atual fica guardado)
   --no-keep           compact, restore --replace: apaga o original depois da
                       conferência
