@@ -3,11 +3,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
 
 #include "FaultSupport.h"
+#include "care/Compaction.h"
 #include "session/BackupBeforeRun.h"
 #include "session/Session.h"
 #include "support/FrameTexts.h"
@@ -220,6 +222,41 @@ TEST_F(ServerTest, BackupsByTheServerGetNamesNoOtherRunChooses) {
         EXPECT_TRUE(std::filesystem::exists(dir.path() / files.back())) << files.back();
     }
     EXPECT_NE(files[0], files[1]);
+}
+
+// A server's database is compacted into a new file on the server: the
+// database's own name is refused before anything is copied; a restore the
+// server cannot make (its folder is missing) names the backup it left on
+// the server. Both are failures of the run.
+TEST_F(ServerTest, CompactionOnTheServerNamesWhatItLeaves) {
+    const std::string own = dir.file("servidor.fdb");
+    {
+        Session session(host, server.settings);
+        EXPECT_THROW(care::CompactDatabase(session, {own, true}), LoggedFailure);
+        EXPECT_EQ(session.control().summary().failures, 1);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.back(),
+                  "O arquivo " + own +
+                      " já existe; a compactação grava o banco compactado só num arquivo novo "
+                      "(--into). Nada foi alterado.");
+    }
+    EXPECT_EQ(rows().size(), 5u);
+
+    host.log.clear();
+    Session session(host, server.settings);
+    EXPECT_THROW(care::CompactDatabase(session, {dir.file("nada/novo.fdb"), true}), LoggedFailure);
+    EXPECT_EQ(session.control().summary().failures, 1);
+    const std::string left =
+        "A cópia intermediária ficou no servidor (o serviço não apaga arquivos do servidor): ";
+    const auto named = std::find_if(host.log.begin(), host.log.end(),
+                                    [&](const std::string& entry) { return entry.rfind(left, 0) == 0; });
+    ASSERT_NE(named, host.log.end()) << host.log.back();
+    EXPECT_TRUE(std::filesystem::exists(named->substr(left.size()))) << *named;
+    EXPECT_EQ(
+        host.log.back().rfind("O banco compactado não pôde ser gravado em " + dir.file("nada/novo.fdb"), 0),
+        0u)
+        << host.log.back();
+    EXPECT_EQ(rows().size(), 5u);
 }
 
 }  // namespace

@@ -319,11 +319,11 @@ TEST(RunHistory, RunReadAgainFromItsBlock) {
     // Named as the folder's listing names it (a backslash before it on Windows).
     const std::string file = platform::utf8FromPath(pathFromUtf8(folder) / "quelvora-2026-03.log");
     const std::string head = "=== Quelvora: registro de execução ===";
-    write(file,
-          "restos\n" + block("2026-03-01 10:00:00", "clear", kDone) + "lixo depois do resumo\n" +
-              block("2026-03-02 10:00:00", "remove-user", "resumo: comandos enviados 1, falh\n") +
-              block("2026-03-03 10:00:00", "clear", "comando 1.0 ms: DEL") + "\n" + head + "\r\n" +
-              "início: 2026-03-04 10:00:00\r\n" + kDone + block("2026-03-05 10:00:00", "clear", "") + head);
+    write(file, "restos\n" + block("2026-03-01 10:00:00", "clear", kDone) + "lixo depois do resumo\n" +
+                    block("2026-03-02 10:00:00", "remove-user", "resumo: comandos enviados 1, falh\n") +
+                    block("2026-03-03 10:00:00", "clear", "comando 1.0 ms: DEL") + "\n" + head + "\r\n" +
+                    "início: 2026-03-04 10:00:00\r\n" + kDone + block("2026-03-05 10:00:00", "clear", "") +
+                    head);
 
     std::string problem;
     const std::vector<RecordedRun> inFile = readRunRecordFile(file, problem);
