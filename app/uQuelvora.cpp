@@ -75,6 +75,7 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
       operations_(operations),
       // As Firebird's own tools: ISC_USER, ISC_PASSWORD and ISC_ROLE before the settings.
       session_(*this, settings_, resolveCredentials(settings_, {}, credentialEnvironment())),
+      runs_(session_),
       layout_(this, kClientDesign) {
     installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());
@@ -106,7 +107,6 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
     }
 
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
-    session_.control().addObserver(&runRecord_);
     session_.control().addObserver(this);
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
@@ -280,39 +280,27 @@ void Tfrm_Quelvora::handle(Body&& body) {
 }
 
 void Tfrm_Quelvora::operate(FrameControl button) {
-    const operations::Operation* operation = operations::findControl(operations_, button);
-    if (operation == nullptr || !operate(*operation, false) || settings_.afterRun.empty()) return;
-    // after_run: its entries show below the run's.
-    const operations::Operation* step =
-        operations::stepAfterRun(operations_, settings_.afterRun, session_.control().summary());
-    if (step == nullptr) return;
-    session_.keepLogForNextRun();
-    operate(*step, true);
+    if (const operations::Operation* operation = operations::findControl(operations_, button)) operate(*operation);
 }
 
-void Tfrm_Quelvora::operate(const operations::Operation& operation) { operate(operation, false); }
-
-bool Tfrm_Quelvora::operate(const operations::Operation& operation, bool stepAfterRun) {
-    bool done = false;
+void Tfrm_Quelvora::operate(const operations::Operation& operation) {
     handle([&] {
-        RunControl& control = session_.control();
-        control.setDryRun(act_Simular->isChecked());
-        // No backup before the step after a run (the run made it) nor before a
-        // care operation (it changes no row, or keeps the old file itself).
-        control.setBackupBeforeRun(act_CopiaSeguranca->isChecked() && !stepAfterRun &&
-                                           operations::backupBeforeRunApplies(operation)
-                                       ? std::optional(settings_.backupFolder)
-                                       : std::nullopt,
-                                   settings_.verifyBackup);
-        try {
-            done = operations::run(operation, session_, {&CDS_TABELAS, std::nullopt, std::nullopt}) ==
-                   operations::Outcome::Done;
-        } catch (const RunInterrupted&) {
-            // Stopped at the user's request: the closing steps have run and the
-            // run control has logged after which statement; no error box.
-        }
+        operations::RunRequest request;
+        request.operation = &operation;
+        request.catalog = &CDS_TABELAS;
+        request.dryRun = act_Simular->isChecked();
+        request.backup = act_CopiaSeguranca->isChecked();
+        request.backupFolder = settings_.backupFolder;
+        request.verifyBackup = settings_.verifyBackup;
+        request.stepAfter = operations::stepFromSetting(operations_, settings_.afterRun, operation);
+        runs_.run(request, *this);
     });
-    return done;
+}
+
+void Tfrm_Quelvora::runEnded(const operations::Operation&, const operations::RunOutcome& outcome) {
+    // A stop ends quietly: its one log entry is the run control's.
+    if (outcome.end == operations::RunEnd::Failed || outcome.end == operations::RunEnd::BackupFailed)
+        errorBox(this, qs(errorBoxText(outcome.error)));
 }
 
 void Tfrm_Quelvora::showEvent(QShowEvent* event) {
@@ -472,7 +460,7 @@ void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
     act_Historico->setEnabled(true);
     // Told where a person starting the program from a terminal sees it; the
     // window's own flows have no place for it.
-    if (!runRecord_.written()) std::fprintf(stderr, "Quelvora: %s\n", runRecord_.failure().c_str());
+    if (!runs_.record().written()) std::fprintf(stderr, "Quelvora: %s\n", runs_.record().failure().c_str());
     if (summary.dryRun)
         for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
 }

@@ -7,6 +7,7 @@
 #include "app/AnchorLayout.h"
 #include "catalog/CatalogTable.h"
 #include "operations/Operations.h"
+#include "operations/RunService.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -34,7 +35,10 @@ class CatalogModel;
 // The main window: its controls, the catalog and the database session. It
 // starts the operations and shows what they report; the work itself lives in
 // the session, the catalog and the operations.
-class Tfrm_Quelvora : public QWidget, public OperationHost, public RunObserver {
+class Tfrm_Quelvora : public QWidget,
+                      public OperationHost,
+                      public RunObserver,
+                      public operations::RunListener {
     Q_OBJECT
 public:
     explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr,
@@ -75,7 +79,9 @@ public:
     QPixmap imgExcluir;
     QPixmap imgNaoExcluir;
 
-    // Runs an operation's row as its button or its context-menu entry does.
+    // Runs an operation's row as its button or its context-menu entry does:
+    // as a dry run or with a backup as the context menu says, then the step
+    // that after_run names.
     void operate(const operations::Operation& operation);
 
     // rg_Banco's items: 0 "ZORVAN", 1 "PDV".
@@ -139,6 +145,11 @@ public:
     void runStarted(const RunInfo& info) override;
     void runFinished(const RunSummary& summary) override;
 
+    // RunListener: a run that failed gets the error box; no step after a run
+    // once a close was asked for.
+    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
+    bool closing() override { return closePending_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -157,13 +168,8 @@ private:
     // a close asked for during an operation is carried out once it is over.
     template <typename Body>
     void handle(Body&& body);
-    // handle() for the button of an operation: its row of the table run as
-    // a dry run or with a backup as the context menu says; a run the user
-    // stopped ends quietly, its one log entry written by the run control.
+    // The row of an operation's button, run as operate(row) does.
     void operate(FrameControl button);
-    // True when the operation ran to its end (refused, stopped or failed with
-    // an error box: false). A step after a run makes no backup of its own.
-    bool operate(const operations::Operation& operation, bool stepAfterRun);
     void showDryRun(bool on);
     void createCareActions();
     void createActions();
@@ -171,8 +177,8 @@ private:
     Settings settings_;
     std::span<const operations::Operation> operations_;
     Session session_;
-    // Every run's record, in the month's file of the state folder.
-    MonthlyRunRecord runRecord_;
+    // The runs' life and their records in the month's file of the state folder.
+    operations::RunService runs_;
     CatalogTable CDS_TABELAS;
     CatalogModel* DS_TABELAS = nullptr;
     QButtonGroup* rg_BancoItems = nullptr;

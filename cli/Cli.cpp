@@ -11,6 +11,7 @@
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
 #include "catalog/SelectionFile.h"
+#include "operations/RunService.h"
 #include "cli/HistoryCommand.h"
 #include "cli/JsonReport.h"
 #include "db/DbError.h"
@@ -687,50 +688,50 @@ private:
     std::optional<RunRecord> record_;
 };
 
-// Runs the operation and chooses the exit status.
-int dispatch(Prepared& p, CliHost& host, Session& session, const LogOption& log, std::ostream& err) {
-    const Options& o = p.options;
-    RunControl& control = session.control();
+// The exit status of one run (or of the step after it), and what stderr
+// says of how it ended.
+int statusOf(const operations::RunOutcome& outcome, const Operation& operation, const CliHost& host,
+             const LogOption& log, std::ostream& err) {
     auto refused = [&] {
         err << (host.interruptedAtPrompt() ? "Interrompido: nada foi enviado.\n"
                                            : "Confirmação recusada: nada foi enviado.\n")
             << std::flush;
         return host.interruptedAtPrompt() ? kExitInterrupted : kExitRefused;
     };
-    try {
-        std::optional<operations::CareInput> care;
-        if (o.operation->menuText != nullptr) care = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
-        if (operations::run(*o.operation, session, {&p.catalog, p.code, care}) == operations::Outcome::Refused)
+    switch (outcome.end) {
+        case operations::RunEnd::Refused:
             return refused();
-    } catch (const BackupFailed& e) {
-        // Logged as well; nothing was sent.
-        tellError(err, e.what());
-        return kExitConnection;
-    } catch (const RunInterrupted&) {
-        // A care operation replaces nothing until its last step: stopped, it
-        // left the database as it was.
-        err << (o.operation->menuText != nullptr
-                    ? "Interrompido pelo usuário; nada foi substituído e os arquivos temporários foram apagados.\n"
-                    : "Interrompido pelo usuário; o que foi feito até o comando em andamento foi gravado.\n")
-            << std::flush;
-        return kExitInterrupted;
-    } catch (const LoggedFailure&) {
-        // Told as a failure entry of the log, which the record counts.
-        return kExitFailures;
-    } catch (const OperationError& e) {
-        // A confirmation the operation asks inside its frame, refused.
-        if (host.confirmationRefused() && host.interruptedAtPrompt()) return refused();
-        tellError(err, e.what());
-        if (host.confirmationRefused()) return kExitRefused;
-        // Refused before the frame opened (a user code below 1): nothing sent.
-        return control.frameWasOpened() ? kExitFailures : kExitRefused;
-    } catch (const db::DbError& e) {
-        tellError(err, e.what());
-        return kExitFailures;
+        case operations::RunEnd::BackupFailed:
+            // Logged as well; nothing was sent.
+            tellError(err, outcome.error);
+            return kExitConnection;
+        case operations::RunEnd::Interrupted:
+            // A care operation replaces nothing until its last step: stopped, it
+            // left the database as it was.
+            err << (operation.menuText != nullptr ? "Interrompido pelo usuário; nada foi substituído e os "
+                                                    "arquivos temporários foram apagados.\n"
+                                                  : "Interrompido pelo usuário; o que foi feito até o "
+                                                    "comando em andamento foi gravado.\n")
+                << std::flush;
+            return kExitInterrupted;
+        case operations::RunEnd::Failed:
+            // Told as a failure entry of the log, which the record counts.
+            if (outcome.errorLogged) return kExitFailures;
+            if (outcome.databaseError) {
+                tellError(err, outcome.error);
+                return kExitFailures;
+            }
+            // A confirmation the operation asks inside its frame, refused.
+            if (host.confirmationRefused() && host.interruptedAtPrompt()) return refused();
+            tellError(err, outcome.error);
+            if (host.confirmationRefused()) return kExitRefused;
+            // Refused before the frame opened (a user code below 1): nothing sent.
+            return outcome.frameOpened ? kExitFailures : kExitRefused;
+        case operations::RunEnd::Done:
+            break;
     }
-    const RunSummary& summary = control.summary();
-    if (!summary.connected) return kExitConnection;
-    if (summary.failures > 0) return kExitFailures;
+    if (!outcome.summary.connected) return kExitConnection;
+    if (outcome.summary.failures > 0) return kExitFailures;
     return log.lost() ? kExitOutputLost : kExitOk;
 }
 
@@ -771,56 +772,71 @@ void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& jso
     if (p.options.json && json.finished()) terminal.out << json.document(status, matched) << "\n" << std::flush;
 }
 
-// The care step after the run: --then, else the settings' after_run for an
-// operation of the window's buttons; null when there is none.
-const Operation* stepAfter(const Prepared& p, std::span<const Operation> operations, std::ostream& err) {
+// The care step after the run: --then, else the settings' after_run for a
+// button's operation; null when there is none. An after_run that names no
+// step is told once the run has ended.
+const Operation* stepAfter(const Prepared& p, std::span<const Operation> operations, bool& unknownAfterRun) {
     const Options& o = p.options;
+    unknownAfterRun = false;
     if (o.then) return operations::findCommand(operations, *o.then);
-    if (p.settings.afterRun.empty() || o.operation->menuText != nullptr) return nullptr;
-    const Operation* step = operations::findCommand(operations, p.settings.afterRun);
-    if (step == nullptr || !step->afterRun) {
-        err << "quelvora-cli: after_run: '" << p.settings.afterRun << "' não é um passo depois da execução\n"
-            << std::flush;
-        return nullptr;
-    }
-    return step;
+    return operations::stepFromSetting(operations, p.settings.afterRun, *o.operation, &unknownAfterRun);
 }
 
-// Runs the care step after a run that went through: never after a dry run,
-// a refused or stopped run or one without connection; after failures only
-// with --then-always. Returns the status to end with.
-int runStepAfter(const Operation& step, const Prepared& p, int status, CliHost& host, Session& session,
-                 const LogOption& log, const JsonReport& json, Terminal& terminal) {
-    const RunControl& control = session.control();
-    const RunSummary& summary = control.summary();
-    const std::string named = "quelvora-cli: " + std::string(step.command) + " depois da execução: ";
-    const bool failures = status == kExitFailures && summary.failures > 0;
-    std::string skipped;
-    if (p.options.dryRun) skipped = "não executado depois de um ensaio";
-    else if (!control.frameWasOpened() || !summary.connected || summary.interrupted ||
-             (status != kExitOk && status != kExitOutputLost && !failures))
-        skipped = "não executado: a execução não foi até o fim";
-    else if (failures && !p.options.thenAlways)
-        skipped = "não executado: a execução terminou com falhas (--then-always o executa mesmo assim)";
-    if (!skipped.empty()) {
-        terminal.err << named << skipped << "\n" << std::flush;
-        return status;
+// The command line's side of a run and of the step after it: each ends
+// with its status, its summary on stderr and, with --json, its document;
+// the step's questions name the step; a step that does not run says why.
+class CommandLineRuns : public operations::RunListener {
+public:
+    CommandLineRuns(const Prepared& p, CliHost& host, const RunControl& control, const LogOption& log,
+                    const JsonReport& json, Terminal& terminal)
+        : p_(p), host_(host), control_(control), log_(log), json_(json), terminal_(terminal) {}
+
+    void runEnded(const Operation& operation, const operations::RunOutcome& outcome) override {
+        const Prepared& current = step_ ? *step_ : p_;
+        const int status = statusOf(outcome, operation, host_, log_, terminal_.err);
+        tellEnd(current, control_, json_, status, terminal_);
+        (step_ ? stepStatus_ : runStatus_) = status;
+        if (!step_ && unknownAfterRun_)
+            terminal_.err << "quelvora-cli: after_run: '" << p_.settings.afterRun
+                          << "' não é um passo depois da execução\n"
+                          << std::flush;
     }
-    Prepared next;
-    next.options = p.options;
-    next.options.operation = &step;
-    next.options.commandName = std::string(step.command);
-    next.options.marks.reset();
-    next.settings = p.settings;
-    next.credentials = p.credentials;
-    host.setConfirmationContext(confirmationContext(next, host.databasePath()));
-    session.control().setBackupBeforeRun(std::nullopt);  // the run's own backup, if any, is made
-    session.keepLogForNextRun();
-    const int stepStatus = dispatch(next, host, session, log, terminal.err);
-    tellEnd(next, session.control(), json, stepStatus, terminal);
+    void stepStarting(const Operation& step) override {
+        step_.emplace();
+        step_->options = p_.options;
+        step_->options.operation = &step;
+        step_->options.commandName = std::string(step.command);
+        step_->options.marks.reset();
+        step_->settings = p_.settings;
+        step_->credentials = p_.credentials;
+        host_.setConfirmationContext(confirmationContext(*step_, host_.databasePath()));
+    }
+    void stepSkipped(const Operation& step, operations::StepSkip why) override {
+        const char* text =
+            why == operations::StepSkip::DryRun ? "não executado depois de um ensaio"
+            : why == operations::StepSkip::Failures
+                ? "não executado: a execução terminou com falhas (--then-always o executa mesmo assim)"
+                : "não executado: a execução não foi até o fim";
+        terminal_.err << "quelvora-cli: " << step.command << " depois da execução: " << text << "\n"
+                      << std::flush;
+    }
+
+    void setUnknownAfterRun(bool unknown) { unknownAfterRun_ = unknown; }
     // The worse of the two: a step that failed is what the caller must see.
-    return stepStatus != kExitOk ? stepStatus : status;
-}
+    int status() const { return stepStatus_ != kExitOk ? stepStatus_ : runStatus_; }
+
+private:
+    const Prepared& p_;
+    CliHost& host_;
+    const RunControl& control_;
+    const LogOption& log_;
+    const JsonReport& json_;
+    Terminal& terminal_;
+    std::optional<Prepared> step_;
+    bool unknownAfterRun_ = false;
+    int runStatus_ = kExitOk;
+    int stepStatus_ = kExitOk;
+};
 
 int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
                    const std::function<void(RunControl*)>& onSession, std::span<const Operation> operations) {
@@ -835,38 +851,46 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     host.setConfirmationContext(confirmationContext(p, path));
     Session session(host, p.settings, p.credentials);
     RunControl& control = session.control();
-    control.setDryRun(o.dryRun);
-    // --backup, or the settings' backup_before_run; the folder from the
-    // option, else from the settings, else beside the database.
-    // Not before a care operation: it changes no row (sweep, stats), or
-    // keeps the old file itself (compaction, restore).
-    if ((o.backup || p.settings.backupBeforeRun) && operations::backupBeforeRunApplies(*o.operation))
-        control.setBackupBeforeRun(o.backupFolder.value_or(p.settings.backupFolder), p.settings.verifyBackup);
     control.addObserver(&host);
     LogOption log(o.logPath, terminal.err);
     log.observe(control);
     // Every run in the month's record of the state folder too, as the
     // window's: the history lists both programs' runs. A record that could
     // not be written there is told, and changes no status.
-    MonthlyRunRecord monthly;
-    control.addObserver(&monthly);
+    operations::RunService runs(session);
     struct MonthlyNotice {
         const MonthlyRunRecord& record;
         std::ostream& err;
         ~MonthlyNotice() {
             if (!record.written()) err << "quelvora-cli: " << record.failure() << "\n" << std::flush;
         }
-    } monthlyNotice{monthly, terminal.err};
+    } monthlyNotice{runs.record(), terminal.err};
     DryRunReport dryRunReport(host);
     if (o.dryRun) control.addObserver(&dryRunReport);
     JsonReport json;
     if (o.json) control.addObserver(&json);
     const SessionNotice notice(onSession, control);
-    const int status = dispatch(p, host, session, log, terminal.err);
-    tellEnd(p, control, json, status, terminal);
-    if (const Operation* step = stepAfter(p, operations, terminal.err))
-        return runStepAfter(*step, p, status, host, session, log, json, terminal);
-    return status;
+
+    operations::RunRequest request;
+    request.operation = o.operation;
+    request.catalog = &p.catalog;
+    request.code = p.code;
+    if (o.operation->menuText != nullptr)
+        request.care = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
+    request.dryRun = o.dryRun;
+    // --backup, or the settings' backup_before_run; the folder from the
+    // option, else from the settings, else beside the database.
+    request.backup = o.backup || p.settings.backupBeforeRun;
+    request.backupFolder = o.backupFolder.value_or(p.settings.backupFolder);
+    request.verifyBackup = p.settings.verifyBackup;
+    bool unknownAfterRun = false;
+    request.stepAfter = stepAfter(p, operations, unknownAfterRun);
+    request.stepAfterFailures = o.thenAlways;
+    request.stepCare = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
+    CommandLineRuns listener(p, host, control, log, json, terminal);
+    listener.setUnknownAfterRun(unknownAfterRun);
+    runs.run(request, listener);
+    return listener.status();
 }
 
 }  // namespace

@@ -266,14 +266,6 @@ bool controlAvailable(std::span<const Operation> operations, FrameControl contro
     return operation == nullptr || operation->buttonKinds.has(kind);
 }
 
-const Operation* stepAfterRun(std::span<const Operation> operations, const std::string& afterRun,
-                              const RunSummary& summary) {
-    if (afterRun.empty() || summary.dryRun || !summary.connected || summary.interrupted || summary.failures > 0)
-        return nullptr;
-    const Operation* step = findCommand(operations, afterRun);
-    return step != nullptr && step->afterRun ? step : nullptr;
-}
-
 std::string markedTables(const CatalogTable& catalog) {
     std::string names;
     for (const CatalogRecord& record : catalog.records())

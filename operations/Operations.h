@@ -143,13 +143,6 @@ Outcome run(const Operation& operation, Session& session, const Given& given);
 // which changes no row or keeps the old file itself.
 inline bool backupBeforeRunApplies(const Operation& operation) { return operation.menuText == nullptr; }
 
-// The care step that the settings' after_run (a command, or "" for none)
-// puts after a button's run with this summary: its row when the row may
-// follow a run and the run went through (connected, not stopped, no failure
-// entry, not a dry run); null otherwise.
-const Operation* stepAfterRun(std::span<const Operation> operations, const std::string& afterRun,
-                              const RunSummary& summary);
-
 // The marked tables as the run record names them: "A,B,C".
 std::string markedTables(const CatalogTable& catalog);
 

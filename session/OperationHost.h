@@ -72,8 +72,9 @@ public:
     virtual void showMessage(const std::string& text) = 0;
 
     // A file dialog: an existing file to open (a backup to restore), or the
-    // name of a new file; nothing when cancelled. Hosts without dialogs
-    // answer nothing.
+    // name of a file to write; nothing when cancelled. A dialog to write asks
+    // nothing about an existing file: the operation answers that itself.
+    // Hosts without dialogs answer nothing.
     enum class FileChoice { Open, Save };
     virtual std::optional<std::string> chooseFile(FileChoice choice, const std::string& caption,
                                                   const std::string& filter, const std::string& start) {

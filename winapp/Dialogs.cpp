@@ -293,9 +293,11 @@ std::optional<std::string> fileDialog(HWND owner, FileDialog kind, const std::st
     dialog.lpstrTitle = title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
     // No change of the process's current folder: a relative database path
-    // typed later must still mean what it meant.
+    // typed later must still mean what it meant. No question about an
+    // existing file either: the operation answers it (a restore over the
+    // database asks in its confirmation; over another file it is refused).
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-                   (kind == FileDialog::Open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+                   (kind == FileDialog::Open ? OFN_FILEMUSTEXIST : 0);
     const BOOL chosen = kind == FileDialog::Open ? GetOpenFileNameW(&dialog) : GetSaveFileNameW(&dialog);
     if (!chosen) return std::nullopt;
     file.resize(file.find(L'\0'));

@@ -12,6 +12,7 @@
 #include "catalog/CatalogTable.h"
 #include "operations/MainWindowDesign.h"
 #include "operations/Operations.h"
+#include "operations/RunService.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -40,7 +41,7 @@ constexpr int databaseKindItemId(int index) { return 200 + index; }
 // table as standard controls, the catalog and the database session. It starts
 // the operations of the operation table as the Qt window does and shows what
 // they report.
-class Tfrm_Quelvora : public OperationHost, public RunObserver {
+class Tfrm_Quelvora : public OperationHost, public RunObserver, public operations::RunListener {
 public:
     explicit Tfrm_Quelvora(const Settings& settings,
                            std::span<const operations::Operation> operations = operations::table());
@@ -119,6 +120,11 @@ public:
     void runStarted(const RunInfo& info) override;
     void runFinished(const RunSummary& summary) override;
 
+    // RunListener: a run that failed gets the error box; no step after a run
+    // once a close was asked for.
+    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
+    bool closing() override { return closePending_ || window_ == nullptr; }
+
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -146,18 +152,16 @@ private:
     void dpiChanged(UINT dpi, const RECT& suggested);
     template <typename Body>
     void handle(Body&& body);
-    // A button's row, then the care step after it when after_run names one.
+    // The row of an operation's button, run as operate(row) does.
     void operate(FrameControl button);
-    // True when the operation ran to its end (refused, stopped or failed with
-    // an error box: false). A step after a run makes no backup of its own.
-    bool operate(const operations::Operation& operation, bool stepAfterRun);
     void closeRequested();
     bool isOwnWindow(HWND window) const;
 
     Settings settings_;
     std::span<const operations::Operation> operations_;
     Session session_;
-    MonthlyRunRecord runRecord_;
+    // The runs' life and their records in the month's file of the state folder.
+    operations::RunService runs_;
     CatalogTable CDS_TABELAS;
 
     HWND window_ = nullptr;

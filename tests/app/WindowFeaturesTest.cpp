@@ -723,7 +723,8 @@ private slots:
         QStringList log = w.mmo_Log->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(log.count(QStringLiteral("sonda executada")), 1);
         QCOMPARE(log.last(), QStringLiteral("sonda executada"));
-        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")), qPrintable(log.join('|')));
+        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")),
+                 qPrintable(log.join('|')));
 
         w.act_Simular->setChecked(true);
         answerer.answer(QStringLiteral("&Sim"));
@@ -735,6 +736,39 @@ private slots:
         MenuPicker picker(QStringLiteral("Sonda de manutenção"));
         openContextMenu(w);
         QTRY_VERIFY(w.mmo_Log->toPlainText().contains(QStringLiteral("sonda executada")));
+        QCOMPARE(answerer.unexpected, 0);
+    }
+
+    // A close asked for during a run waits for its end, and no care step
+    // follows the run on a window that is closing.
+    void noCareStepOnAClosingWindow() {
+        const std::vector<operations::Operation> rows = tableWithProbe();
+        Settings settings = loadSettings();
+        settings.afterRun = "sweep";
+        Tfrm_Quelvora w(settings, nullptr, rows);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+
+        ModalAnswerer answerer;
+        answerer.answer(QStringLiteral("&Sim"));
+        bool asked = false;
+        // Once the run shows its first statement, the person closes the window.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &w, [&] {
+            if (asked || !w.session().running()) return;
+            asked = true;
+            w.close();
+        });
+        closer.start(0);
+        w.btnIniciar->click();
+        closer.stop();
+        QVERIFY(asked);
+        QVERIFY(answerer.scriptDone());
+        QVERIFY(!w.isVisible());
+        const QString log = w.mmo_Log->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")), qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("sonda executada")));
         QCOMPARE(answerer.unexpected, 0);
     }
 
@@ -755,8 +789,8 @@ private slots:
         QCOMPARE(action->text(), QStringLiteral("Compactar o banco de dados..."));
         action->trigger();
         QCOMPARE(answerer.unexpected, 0);
-        QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Compactar o banco de dados ") + qs(path) +
-                                                      QStringLiteral("?")));
+        QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Compactar o banco de dados ") +
+                                                      qs(path) + QStringLiteral("?")));
         QCOMPARE(status(), kEndOfRun);
         QVERIFY2(logLines().last().startsWith(QStringLiteral("Compactação concluída: ")), qPrintable(log()));
         QCOMPARE(snapshot(path), before);
@@ -786,7 +820,8 @@ private slots:
         QCOMPARE(answerer.seen[0].title, QStringLiteral("Restaurar cópia de segurança"));
         QCOMPARE(answerer.seen[1].title, QStringLiteral("Restaurar no banco de dados"));
         QCOMPARE(status(), kEndOfRun);
-        QVERIFY2(log().contains(QStringLiteral(" restaurada em ") + qs(restored) + QStringLiteral(" e conferida: ")),
+        QVERIFY2(log().contains(QStringLiteral(" restaurada em ") + qs(restored) +
+                                QStringLiteral(" e conferida: ")),
                  qPrintable(log()));
         QCOMPARE(snapshot(restored), snapshot(path));
     }

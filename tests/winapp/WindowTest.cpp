@@ -750,6 +750,19 @@ TEST_F(WindowTest, CareEntriesRunTheirRowsFromTheContextMenu) {
         EXPECT_EQ(probeSeen.runs, 2);
         EXPECT_EQ(log(), L"sonda executada: " + win::wide(files.file("nova.fbk")) + L"\r\n" + kProbeConnectionFailure);
     }
+    // An existing file to write: the dialog asks nothing more; whether it may
+    // be written over is the operation's own question (a restore over the
+    // database asks once, in its confirmation).
+    {
+        DialogScript script;
+        script.answerFile(win::wide(backup));
+        choose(writeId);
+        EXPECT_EQ(script.unexpected, 0);
+        EXPECT_TRUE(script.scriptDone());
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(probeSeen.runs, 3);
+        EXPECT_EQ(log(), L"sonda executada: " + win::wide(backup) + L"\r\n" + kProbeConnectionFailure);
+    }
 
     // PDV: the ZORVAN-only entry is off, and its command does nothing.
     click(w_->rg_BancoItem(1));
@@ -761,7 +774,7 @@ TEST_F(WindowTest, CareEntriesRunTheirRowsFromTheContextMenu) {
         DialogScript script;
         choose(writeId);
         EXPECT_TRUE(script.seen.empty());
-        EXPECT_EQ(probeSeen.runs, 2);
+        EXPECT_EQ(probeSeen.runs, 3);
     }
 }
 
