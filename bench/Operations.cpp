@@ -13,11 +13,12 @@ namespace {
 const char* kindText(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "pdv" : "zorvan"; }
 const char* kindLabel(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
 
+// A code of each kind the table's rows ask, found in every reference database.
 struct BenchCode {
-    std::string_view command;
+    const operations::CodeInput* input;
     std::int32_t code;
 };
-constexpr BenchCode kCodes[] = {{"remove-establishment", 2}, {"remove-user", 5}};
+constexpr BenchCode kCodes[] = {{&operations::kEstablishmentCode, 2}, {&operations::kUserCode, 5}};
 
 std::vector<OperationInfo> listOperations() {
     std::vector<OperationInfo> list;
@@ -58,13 +59,14 @@ const OperationInfo* findOperation(std::string_view name) {
 
 std::optional<std::int32_t> benchCode(const OperationInfo& operation) {
     if (operation.row == nullptr) return std::nullopt;
+    if (operation.row->input == operations::InputStep::None) return std::nullopt;
     for (const BenchCode& code : kCodes)
-        if (code.command == operation.row->command) return code.code;
+        if (code.input == operation.row->codeInput) return code.code;
     return std::nullopt;
 }
 
 std::vector<std::string> commandLineArgs(const OperationInfo& operation) {
-    if (operation.row == nullptr) return {};
+    if (operation.row == nullptr || !operation.row->appears.commandLine) return {};
     std::vector<std::string> args{std::string(operation.row->command)};
     if (const std::optional<std::int32_t> code = benchCode(operation)) args.push_back(std::to_string(*code));
     if (!operation.row->kinds.single()) args.insert(args.end(), {"--kind", kindText(operation.kind)});

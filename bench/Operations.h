@@ -26,7 +26,7 @@ std::span<const OperationInfo> operations();
 const OperationInfo* findOperation(std::string_view name);
 
 // The quelvora-cli arguments of the same run (without --database); empty
-// for the pruning.
+// for the pruning and a row the command line does not offer.
 std::vector<std::string> commandLineArgs(const OperationInfo& operation);
 
 // The code an operation that takes one is given: establishment 2 and user 5

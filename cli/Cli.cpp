@@ -63,6 +63,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool commands = false;  // --commands: the commands, for the shell's completion
     bool noHeader = false;
     // Database care.
     std::string backupFile;  // restore, verify: the BACKUP argument
@@ -161,6 +162,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         };
         if (arg == "--help") flag(o.help);
         else if (arg == "--version") flag(o.version);
+        else if (arg == "--commands") flag(o.commands);
         else if (arg == "--yes") flag(o.yes);
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
@@ -205,17 +207,52 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
     return o;
 }
 
-// The commands of the window's buttons, and the care steps that may follow them.
+// The command line's commands whose row has the flag set.
+std::vector<std::string> commandsWhere(std::span<const Operation> operations, bool Operation::*field) {
+    std::vector<std::string> names;
+    for (const Operation& operation : operations)
+        if (operation.appears.commandLine && operation.*field) names.emplace_back(operation.command);
+    return names;
+}
+// Those of the window's buttons, and the care steps that may follow them.
 std::vector<std::string> commandsWithButtons(std::span<const Operation> operations) {
     std::vector<std::string> names;
     for (const Operation& operation : operations)
-        if (operation.menuText == nullptr) names.emplace_back(operation.command);
+        if (operation.appears.commandLine && operation.appears.button) names.emplace_back(operation.command);
     return names;
 }
-std::vector<std::string> afterRunCommands(std::span<const Operation> operations) {
+std::vector<std::string> afterRunSteps(std::span<const Operation> operations) {
+    return commandsWhere(operations, &Operation::afterRun);
+}
+
+// The row of a command of the command line; null when there is none.
+const Operation* commandRow(std::span<const Operation> operations, std::string_view command) {
+    const Operation* row = operations::findCommand(operations, command);
+    return row != nullptr && row->appears.commandLine ? row : nullptr;
+}
+
+// The command line's own commands beside the table's, with their usage
+// lines and summaries.
+struct OwnCommand {
+    std::string_view command;
+    std::vector<std::string_view> usage;
+    std::string_view summary;
+};
+const OwnCommand kOwnCommands[] = {
+    {"list",
+     {"list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]"},
+     "mostra o catálogo do tipo de banco, uma linha por entrada"},
+    {"history",
+     {"history [--last N] [--json] [--no-header]", "history show N [--json]"},
+     "lista as execuções gravadas nos registros, ou mostra uma delas"},
+};
+
+// Every command: the table's, then list and history.
+std::vector<std::string> commandLineCommands(std::span<const Operation> operations) {
     std::vector<std::string> names;
     for (const Operation& operation : operations)
-        if (operation.afterRun) names.emplace_back(operation.command);
+        if (operation.appears.commandLine) names.emplace_back(operation.command);
+    for (const OwnCommand& own : kOwnCommands) names.emplace_back(own.command);
     return names;
 }
 
@@ -240,20 +277,15 @@ Options parseHistory(Options o, const std::vector<std::string>& positional) {
 Options parse(const std::vector<std::string>& args, std::span<const Operation> operations) {
     std::vector<std::string> positional;
     Options o = parseOptions(args, positional);
-    if (o.help || o.version) return o;
-    std::vector<std::string> commands, markCommands;
-    for (const Operation& operation : operations) {
-        commands.emplace_back(operation.command);
-        if (operation.usesMarks) markCommands.emplace_back(operation.command);
-    }
-    commands.emplace_back("list");
-    commands.emplace_back("history");
+    if (o.help || o.version || o.commands) return o;
+    std::vector<std::string> commands = commandLineCommands(operations);
+    std::vector<std::string> markCommands = commandsWhere(operations, &Operation::usesMarks);
     markCommands.emplace_back("list");
     if (positional.empty()) throw UsageError("falta o comando (" + spokenList(commands, " ou ") + ")");
     o.commandName = positional[0];
     if (o.last && o.commandName != "history") throw UsageError("--last vale só para history");
     if (o.commandName == "history") return parseHistory(std::move(o), positional);
-    o.operation = operations::findCommand(operations, o.commandName);
+    o.operation = commandRow(operations, o.commandName);
     const bool list = o.commandName == "list";
     if (o.operation == nullptr && !list) throw UsageError("comando desconhecido: " + o.commandName);
     std::size_t expected = 1;
@@ -281,13 +313,17 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     if (list && (o.yes || o.dryRun || o.logPath || o.database || o.backup))
         throw UsageError("list aceita só --kind, --marks, --settings, --json e --no-header");
     if (o.noHeader && !list) throw UsageError("--no-header vale só para list e history");
-    const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
-    if (care && o.backup)
-        throw UsageError("--backup vale só para " + spokenList(commandsWithButtons(operations), " e ") +
+    // A care operation: no button of the window, reached from its context
+    // menu and the command line.
+    const bool button = o.operation != nullptr && o.operation->appears.button;
+    const bool care = o.operation != nullptr && !button;
+    if (o.operation != nullptr && o.backup && !operations::backupBeforeRunApplies(*o.operation))
+        throw UsageError("--backup vale só para " +
+                         spokenList(commandsWhere(operations, &Operation::deletesRows), " e ") +
                          ": as operações de manutenção não alteram linhas ou guardam o arquivo antigo");
     // The care options for the row that takes them: the command's, or the
     // step's of --then.
-    const Operation* careRow = care ? o.operation : o.then ? operations::findCommand(operations, *o.then) : nullptr;
+    const Operation* careRow = care ? o.operation : o.then ? commandRow(operations, *o.then) : nullptr;
     auto refuseUntaken = [&](bool given, bool CareOptions::*option, const char* name) {
         if (!given || (careRow != nullptr && careRow->options.*option)) return;
         std::vector<std::string> takers;
@@ -300,11 +336,12 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     refuseUntaken(o.noKeep, &CareOptions::noKeep, "--no-keep");
     if (o.into && o.replace) throw UsageError("use --into ou --replace, não os dois");
     if (o.then) {
-        const Operation* step = operations::findCommand(operations, *o.then);
-        if (list || care) throw UsageError("--then vale só para " + spokenList(commandsWithButtons(operations), " e "));
+        const Operation* step = commandRow(operations, *o.then);
+        if (!button)
+            throw UsageError("--then vale só para " + spokenList(commandsWithButtons(operations), " e "));
         if (step == nullptr || !step->afterRun)
             throw UsageError("--then: '" + *o.then + "' não é um passo depois da execução (use " +
-                             spokenList(afterRunCommands(operations), " ou ") + ")");
+                             spokenList(afterRunSteps(operations), " ou ") + ")");
     }
     return o;
 }
@@ -379,7 +416,9 @@ private:
 // The settings file the command line reads: --settings, else the one that
 // QUELVORA_SETTINGS names (both must exist), else the per-user one. Its
 // problems go to stderr before anything else, as at the window's start-up.
-Settings readSettings(const std::optional<std::string>& option, std::ostream& err) {
+// after_run takes the steps of the table the command line runs.
+Settings readSettings(const std::optional<std::string>& option, std::span<const Operation> operations,
+                      std::ostream& err) {
     const std::string named = option ? *option : platform::environmentValue("QUELVORA_SETTINGS");
     if (option || !named.empty()) {
         // A status, never an open: a FIFO here must not hold the program.
@@ -391,7 +430,8 @@ Settings readSettings(const std::optional<std::string>& option, std::ostream& er
             throw UsageError("o arquivo de configurações " + named +
                              " não é um arquivo comum (é uma pasta, um FIFO, um dispositivo ou um soquete)");
     }
-    Settings settings = loadSettings(named.empty() ? settingsFilePath() : named);
+    Settings settings =
+        loadSettings(named.empty() ? settingsFilePath() : named, operations::afterRunCommands(operations));
     for (const SettingsProblem& problem : settings.problems)
         err << "quelvora-cli: " << settingsProblemLine(problem) << "\n";
     err << std::flush;
@@ -441,21 +481,28 @@ int listCatalog(const CatalogTable& catalog, bool header, bool json, std::ostrea
 
 }  // namespace
 
-std::string helpText() {
-    return R"(Uso:
-  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]
-  quelvora-cli remove-establishment CÓDIGO [opções]
-  quelvora-cli remove-local99 [opções]
-  quelvora-cli remove-user CÓDIGO [opções]
-  quelvora-cli sweep --kind zorvan|pdv [opções]
-  quelvora-cli compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]
-  quelvora-cli restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]
-  quelvora-cli verify CÓPIA --kind zorvan|pdv [opções]
-  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]
-  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]
-  quelvora-cli history [--last N] [--json] [--no-header]
-  quelvora-cli history show N [--json]
+std::string commandsText(std::span<const Operation> operations) {
+    std::string text;
+    for (const Operation& operation : operations)
+        if (operation.appears.commandLine)
+            text += std::string(operation.command) + "\t" + std::string(operation.summary) + "\n";
+    for (const OwnCommand& own : kOwnCommands)
+        text += std::string(own.command) + "\t" + std::string(own.summary) + "\n";
+    return text;
+}
 
+std::string helpText() { return helpText(operations::table()); }
+
+std::string helpText(std::span<const Operation> operations) {
+    std::string usage = "Uso:\n";
+    for (const Operation& operation : operations)
+        if (operation.appears.commandLine) usage += "  quelvora-cli " + std::string(operation.usage) + "\n";
+    for (const OwnCommand& own : kOwnCommands)
+        for (const std::string_view line : own.usage) usage += "  quelvora-cli " + std::string(line) + "\n";
+    std::string steps;
+    for (const std::string& step : afterRunSteps(operations)) steps += (steps.empty() ? "" : "|") + step;
+    // clang-format off
+    return usage + R"(
 As mesmas operações da janela, com os mesmos comandos, a mesma ordem e os mesmos
 commits. remove-establishment, remove-local99 e remove-user são operações do
 banco de dados do ZORVAN. list mostra o catálogo, uma linha por entrada, com as
@@ -522,12 +569,12 @@ Opções:
                       servidor:caminho o servidor grava a cópia do lado dele. Se a
                       cópia falhar, nada é enviado. A PASTA só depois de "=".
                       Ignorada com --dry-run.
-  --then sweep|compact
+  --then )" + steps + R"(
                       depois de uma execução que foi até o fim sem falhas (nunca
                       depois de um ensaio), o passo de manutenção do banco, com
                       sua própria confirmação; sem a opção, a after_run das
                       configurações
-  --then-always sweep|compact
+  --then-always )" + steps + R"(
                       o mesmo, também depois de uma execução com falhas
   -q, --quiet         sem progresso no stderr
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
@@ -573,6 +620,7 @@ Status de saída:
   129  interrompida pelo fim do terminal (SIGHUP)
   130  interrompida pelo usuário (SIGINT ou SIGTERM)
 )";
+    // clang-format on
 }
 
 namespace {
@@ -591,10 +639,11 @@ struct Prepared {
 // has a question for this input (a restore into a new file and a backup's
 // check have none).
 bool asksConfirmation(const Options& o) {
-    if (o.operation->menuText == nullptr) return true;
+    if (o.operation->appears.button) return true;
     if (o.operation->confirmation == nullptr) return false;
-    const operations::CareInput care{o.backupFile, o.into, o.replace, !o.noKeep};
-    return !o.operation->confirmation({0, {}, &care}).empty();
+    operations::Request request;
+    request.care = {o.backupFile, o.into, o.replace, !o.noKeep};
+    return !o.operation->confirmation(request).empty();
 }
 
 void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
@@ -608,7 +657,11 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
     try {
         p.options = parse(args, operations);
         if (p.options.help) {
-            terminal.out << helpText() << std::flush;
+            terminal.out << helpText(operations) << std::flush;
+            return kExitOk;
+        }
+        if (p.options.commands) {
+            terminal.out << commandsText(operations) << std::flush;
             return kExitOk;
         }
         if (p.options.version) {
@@ -618,11 +671,11 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         const Options& o = p.options;
         if (o.history)
             return runHistoryCommand({o.last, o.show, o.json, !o.noHeader}, stateFolder(), terminal.out, err);
-        p.settings = readSettings(o.settings, err);
+        p.settings = readSettings(o.settings, operations, err);
         // The window's marks at start-up are a choice for clearing: a care
         // operation that reads the marks (the statistics) takes every entry
         // unless --marks says otherwise.
-        const bool care = o.operation != nullptr && o.operation->menuText != nullptr;
+        const bool care = o.operation != nullptr && !o.operation->appears.button;
         if (o.operation == nullptr || o.operation->usesMarks)
             applyMarks(p.catalog, *o.kind, care && !o.marks ? std::optional<std::string>("all") : o.marks);
         if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
@@ -708,7 +761,7 @@ int statusOf(const operations::RunOutcome& outcome, const Operation& operation, 
         case operations::RunEnd::Interrupted:
             // A care operation replaces nothing until its last step: stopped, it
             // left the database as it was.
-            err << (operation.menuText != nullptr ? "Interrompido pelo usuário; nada foi substituído e os "
+            err << (!operation.appears.button ? "Interrompido pelo usuário; nada foi substituído e os "
                                                     "arquivos temporários foram apagados.\n"
                                                   : "Interrompido pelo usuário; o que foi feito até o "
                                                     "comando em andamento foi gravado.\n")
@@ -875,7 +928,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     request.operation = o.operation;
     request.catalog = &p.catalog;
     request.code = p.code;
-    if (o.operation->menuText != nullptr)
+    if (!o.operation->appears.button)
         request.care = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
     request.dryRun = o.dryRun;
     // --backup, or the settings' backup_before_run; the folder from the

@@ -37,7 +37,12 @@ int run(const std::vector<std::string>& args, Terminal& terminal, const std::fun
 // all the same, and says so by kExitOutputLost in place of 0 or 1.
 int withLostOutput(int status, Terminal& terminal);
 
-// The --help text.
+// The --help text: its usage lines, and --then's steps, from the table.
 std::string helpText();
+std::string helpText(std::span<const operations::Operation> operations);
+
+// --commands, for the shells' completion: one line per command, the table's
+// then list and history, each "COMMAND<tab>SUMMARY".
+std::string commandsText(std::span<const operations::Operation> operations);
 
 }  // namespace quelvora::cli

@@ -15,44 +15,49 @@
 
 namespace quelvora::operations {
 
-namespace {
-
 constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_texts::kEstablishmentPrompt,
                                        EstablishmentCode};
 constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt};
 
-std::string clearingConfirmation(const ConfirmationFacts&) { return kClearingConfirm; }
-std::string local99Confirmation(const ConfirmationFacts&) { return removal_texts::kLocal99Confirm; }
-std::string userConfirmation(const ConfirmationFacts& facts) { return UserRemovalConfirmText(facts.code); }
+namespace {
+
+std::string clearingConfirmation(const Request&) { return kClearingConfirm; }
+std::string local99Confirmation(const Request&) { return removal_texts::kLocal99Confirm; }
+std::string userConfirmation(const Request& request) { return UserRemovalConfirmText(request.code); }
 
 void clear(Session& session, const Request& request) { ClearSelectedTables(session, *request.catalog); }
 void removeEstablishment(Session& session, const Request& request) {
-    RemoveEstablishment(session, request.code);
+    RemoveEstablishment(session, request.askCode);
 }
 void removeLocal99(Session& session, const Request&) { RemoveLocal99(session); }
-void removeUser(Session& session, const Request& request) { RemoveUser(session, request.code()); }
+void removeUser(Session& session, const Request& request) { RemoveUser(session, request.code); }
 void sweep(Session& session, const Request&) { care::sweep(session); }
 void statistics(Session& session, const Request& request) { care::statistics(session, *request.catalog); }
 
 // Database care. Every confirmation names the database; the read-only
 // check has none, a restore into a new file neither.
-std::string compactionConfirmation(const ConfirmationFacts& facts) {
-    if (facts.care->into && db::serviceTargetFor(facts.databasePath).remote)
-        return "Compactar o banco de dados " + facts.databasePath + "?\r\nO servidor grava o banco compactado em " +
-               *facts.care->into + "; nada é substituído.";
-    if (facts.care->into)
-        return "Compactar o banco de dados " + facts.databasePath + "?\r\nO banco compactado é gravado em " +
-               *facts.care->into + " e conferido com o original; nada é substituído.";
-    return "Compactar o banco de dados " + facts.databasePath +
+std::string compactionConfirmation(const Request& request) {
+    const CareInput& care = request.care;
+    if (care.into && db::serviceTargetFor(request.databasePath).remote)
+        return "Compactar o banco de dados " + request.databasePath +
+               "?\r\nO servidor grava o banco compactado em " + *care.into + "; nada é substituído.";
+    if (care.into)
+        return "Compactar o banco de dados " + request.databasePath +
+               "?\r\nO banco compactado é gravado em " + *care.into +
+               " e conferido com o original; nada é substituído.";
+    return "Compactar o banco de dados " + request.databasePath +
            "?\r\nO banco é copiado e restaurado num arquivo novo, conferido com o original e só então toma o "
            "lugar dele; o original " +
-           (facts.care->keepOriginal ? "fica guardado com outro nome na mesma pasta." : "é apagado depois da conferência.");
+           (care.keepOriginal ? "fica guardado com outro nome na mesma pasta."
+                              : "é apagado depois da conferência.");
 }
-std::string restoreConfirmation(const ConfirmationFacts& facts) {
-    if (!facts.care->replace) return {};
-    return "Restaurar a cópia " + facts.care->backup + " sobre o banco de dados " + facts.databasePath +
+std::string restoreConfirmation(const Request& request) {
+    const CareInput& care = request.care;
+    if (!care.replace) return {};
+    return "Restaurar a cópia " + care.backup + " sobre o banco de dados " + request.databasePath +
            "?\r\nO banco restaurado é conferido e só então toma o lugar do atual, que " +
-           (facts.care->keepOriginal ? "fica guardado com outro nome na mesma pasta." : "é apagado depois da conferência.");
+           (care.keepOriginal ? "fica guardado com outro nome na mesma pasta."
+                              : "é apagado depois da conferência.");
 }
 
 void compact(Session& session, const Request& request) {
@@ -113,6 +118,10 @@ bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& 
 constexpr std::array kOperations = {
     Operation{
         .command = "clear",
+        .appears = kButtonAndCommandLine,
+        .deletesRows = true,
+        .usage = "clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]",
+        .summary = "limpa as tabelas marcadas do catálogo",
         .control = FrameControl::btnIniciar,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -125,6 +134,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-establishment",
+        .appears = kButtonAndCommandLine,
+        .deletesRows = true,
+        .usage = "remove-establishment CÓDIGO [opções]",
+        .summary = "remove um estabelecimento e tudo o que está ligado a ele (ZORVAN)",
         .control = FrameControl::btn_Remover_Estabelecimento_Zorvan,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
@@ -137,6 +150,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-local99",
+        .appears = kButtonAndCommandLine,
+        .deletesRows = true,
+        .usage = "remove-local99 [opções]",
+        .summary = "remove o local '99' de todos os estabelecimentos e o movimento ligado a ele (ZORVAN)",
         .control = FrameControl::btn_Remover_Local_99,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
@@ -149,6 +166,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-user",
+        .appears = kButtonAndCommandLine,
+        .deletesRows = true,
+        .usage = "remove-user CÓDIGO [opções]",
+        .summary = "remove um usuário e passa os clientes dele ao usuário genérico (ZORVAN)",
         .control = FrameControl::btn_Remover_Usuario,
         .kinds = kZorvanOnly,
         .buttonKinds = kBothKinds,
@@ -163,6 +184,10 @@ constexpr std::array kOperations = {
     // without a confirmation, as the reading of the statistics does.
     Operation{
         .command = "sweep",
+        .appears = kContextMenuAndCommandLine,
+        .deletesRows = false,
+        .usage = "sweep --kind zorvan|pdv [opções]",
+        .summary = "limpa as versões antigas dos registros (sweep)",
         .control = std::nullopt,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -177,6 +202,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "compact",
+        .appears = kContextMenuAndCommandLine,
+        .deletesRows = false,
+        .usage = "compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]",
+        .summary = "compacta o banco num arquivo novo, conferido antes de tomar o lugar do original",
         .control = std::nullopt,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -193,6 +222,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "restore",
+        .appears = kContextMenuAndCommandLine,
+        .deletesRows = false,
+        .usage = "restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]",
+        .summary = "restaura uma cópia de segurança num banco novo ou sobre o banco",
         .control = std::nullopt,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -209,6 +242,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "verify",
+        .appears = kContextMenuAndCommandLine,
+        .deletesRows = false,
+        .usage = "verify CÓPIA --kind zorvan|pdv [opções]",
+        .summary = "confere se uma cópia de segurança restaura",
         .control = std::nullopt,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -224,6 +261,10 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "stats",
+        .appears = kContextMenuAndCommandLine,
+        .deletesRows = false,
+        .usage = "stats --kind zorvan|pdv [--marks ...] [opções]",
+        .summary = "mostra os números do banco e as linhas das entradas do catálogo",
         .control = std::nullopt,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
@@ -236,6 +277,21 @@ constexpr std::array kOperations = {
         .menuText = care::statistics_texts::kMenuText,
     },
 };
+
+// Each row's places agree with its control and its menu entry, and its
+// usage line starts with its command.
+constexpr bool rowsAgreeWithTheirPlaces() {
+    for (const Operation& row : kOperations) {
+        if (row.appears.button != row.control.has_value()) return false;
+        if (row.appears.contextMenu != (row.menuText != nullptr)) return false;
+        if (row.appears.commandLine &&
+            !(row.usage.starts_with(row.command) && row.usage.substr(row.command.size()).starts_with(' ')))
+            return false;
+        if (row.summary.empty()) return false;
+    }
+    return true;
+}
+static_assert(rowsAgreeWithTheirPlaces());
 
 // The care input as the run record names it: only what was given.
 void addCareParameters(const CareInput& care, std::vector<std::pair<std::string, std::string>>& parameters) {
@@ -266,6 +322,13 @@ bool controlAvailable(std::span<const Operation> operations, FrameControl contro
     return operation == nullptr || operation->buttonKinds.has(kind);
 }
 
+std::vector<std::string_view> afterRunCommands(std::span<const Operation> operations) {
+    std::vector<std::string_view> commands;
+    for (const Operation& operation : operations)
+        if (operation.afterRun) commands.push_back(operation.command);
+    return commands;
+}
+
 std::string markedTables(const CatalogTable& catalog) {
     std::string names;
     for (const CatalogRecord& record : catalog.records())
@@ -289,22 +352,20 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
         code = obtainCode();
         parameters.emplace_back(operation.recordParameter, std::to_string(code));
     }
-    CareInput care = given.care.value_or(CareInput{});
-    if (!given.care && operation.askCare != nullptr && !operation.askCare(host, host.databasePath(), care))
+    Request request{given.catalog, host.databasePath(), code, {}, given.care.value_or(CareInput{})};
+    if (!given.care && operation.askCare != nullptr &&
+        !operation.askCare(host, request.databasePath, request.care))
         return Outcome::Refused;
-    addCareParameters(care, parameters);
+    addCareParameters(request.care, parameters);
     if (operation.confirmation != nullptr) {
         // An empty text: this input needs no question (a restore into a new file).
-        const std::string question = operation.confirmation(ConfirmationFacts{code, host.databasePath(), &care});
+        const std::string question = operation.confirmation(request);
         if (!question.empty() && !host.confirm(question)) return Outcome::Refused;
     }
     control.describe(std::string(operation.command), std::move(parameters));
 
-    Request request{given.catalog, {}, care};
-    if (operation.input == InputStep::BeforeFrame) {
-        request.code = [code] { return code; };
-    } else if (operation.input == InputStep::InsideFrame) {
-        request.code = [&] {
+    if (operation.input == InputStep::InsideFrame) {
+        request.askCode = [&] {
             const std::int32_t asked = obtainCode();
             control.addParameter(std::string(operation.recordParameter), std::to_string(asked));
             return asked;
@@ -315,3 +376,13 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
 }
 
 }  // namespace quelvora::operations
+
+namespace quelvora {
+
+Settings loadSettings(const std::string& path) {
+    return loadSettings(path, operations::afterRunCommands(operations::table()));
+}
+
+Settings loadSettings() { return loadSettings(settingsFilePath()); }
+
+}  // namespace quelvora

@@ -6,11 +6,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/CatalogTable.h"
 #include "catalog/DatabaseKind.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
+#include "session/Settings.h"
 
 namespace quelvora::operations {
 
@@ -42,6 +44,9 @@ struct CodeInput {
     const char* prompt;
     std::int32_t (*read)(const std::string& answer);
 };
+// The codes the table's rows ask: an establishment's, a user's.
+extern const CodeInput kEstablishmentCode;
+extern const CodeInput kUserCode;
 
 // What a database-care operation works with beside the database: given by
 // the command line's arguments, or asked by the row's askCare in the window.
@@ -59,25 +64,38 @@ struct CareOptions {
     bool noKeep = false;   // --no-keep
 };
 
-// What a confirmation names.
-struct ConfirmationFacts {
-    std::int32_t code = 0;  // 0 when the operation takes none
-    std::string databasePath;
-    const CareInput* care = nullptr;
-};
-
-// What the function that runs an operation is given.
+// One run as the row's functions see it: its confirmation before the frame,
+// then its run.
 struct Request {
     CatalogTable* catalog = nullptr;  // the marks, for the operations that use them
-    // The code: asked (through the host's input box, or taken as the host
-    // gave it), converted, and named in the run record. Called once.
-    std::function<std::int32_t()> code;
+    std::string databasePath;         // the database the host names
+    std::int32_t code = 0;            // input BeforeFrame: the code, converted; 0 otherwise
+    // input InsideFrame: asks the code (through the host's input box, or
+    // takes it as the host gave it), converts it and names it in the run
+    // record. Called once, inside the frame; empty otherwise.
+    std::function<std::int32_t()> askCode;
     CareInput care;
 };
+
+// Where the hosts offer an operation.
+struct Appears {
+    bool button = false;       // the window's button, `control`
+    bool contextMenu = false;  // the window's context-menu entry, `menuText`
+    bool commandLine = false;  // quelvora-cli's command, `command`
+};
+inline constexpr Appears kButtonAndCommandLine{.button = true, .commandLine = true};
+inline constexpr Appears kContextMenuAndCommandLine{.contextMenu = true, .commandLine = true};
 
 // One operation as every host offers it.
 struct Operation {
     std::string_view command;  // quelvora-cli's command; the run record's "operação"
+    Appears appears{};
+    // Deletes rows: a backup before it applies (backup_before_run, --backup).
+    bool deletesRows = false;
+    // Its line of quelvora-cli --help after the program's name: the command,
+    // its arguments and the options its row takes.
+    std::string_view usage{};
+    std::string_view summary{};  // what it does, in one line (quelvora-cli --commands)
     // Its button in the window; none for an operation of the context menu.
     std::optional<FrameControl> control;
     Kinds kinds;               // the kinds of database it runs on
@@ -88,13 +106,13 @@ struct Operation {
     // The confirmation asked before the frame; null when there is none, or
     // (an empty text) none for this input, or
     // the operation asks its own inside the frame.
-    std::string (*confirmation)(const ConfirmationFacts& facts);
+    std::string (*confirmation)(const Request& request);
     void (*run)(Session& session, const Request& request);
     // The parameter its run record names: the marked tables, or the code.
     std::string_view recordParameter;
 
     // Database care, reached from the window's context menu and the command line:
-    const char* menuText = nullptr;  // its context-menu entry; null for a button's operation
+    const char* menuText = nullptr;  // its context-menu entry; null when appears.contextMenu is not set
     bool takesBackup = false;        // the command line's BACKUP argument
     CareOptions options{};           // the command line's care options it takes
     // Asks the window's user what the command line takes as arguments (a
@@ -139,11 +157,24 @@ enum class Outcome {
 Outcome run(const Operation& operation, Session& session, const Given& given);
 
 // Whether a backup before the run (backup_before_run, --backup) applies to
-// the operation: to the four that delete rows, never to a care operation,
+// the operation: to those that delete rows, never to a care operation,
 // which changes no row or keeps the old file itself.
-inline bool backupBeforeRunApplies(const Operation& operation) { return operation.menuText == nullptr; }
+inline bool backupBeforeRunApplies(const Operation& operation) { return operation.deletesRows; }
+
+// The commands of the rows that may follow a run (afterRun), in table order:
+// the values after_run takes beside "nenhum".
+std::vector<std::string_view> afterRunCommands(std::span<const Operation> operations);
 
 // The marked tables as the run record names them: "A,B,C".
 std::string markedTables(const CatalogTable& catalog);
 
 }  // namespace quelvora::operations
+
+namespace quelvora {
+
+// The settings file with after_run taking the steps of the operation table
+// (the session does not see the table).
+Settings loadSettings(const std::string& path);
+Settings loadSettings();
+
+}  // namespace quelvora

@@ -76,7 +76,7 @@ RunService::Outcomes RunService::run(const RunRequest& request, RunListener& lis
 const Operation* stepFromSetting(std::span<const Operation> operations, const std::string& afterRun,
                                  const Operation& operation, bool* unknown) {
     if (unknown != nullptr) *unknown = false;
-    if (afterRun.empty() || !operation.control) return nullptr;
+    if (afterRun.empty() || !operation.appears.button) return nullptr;
     const Operation* step = findCommand(operations, afterRun);
     if (step != nullptr && step->afterRun) return step;
     if (unknown != nullptr) *unknown = true;

@@ -10,9 +10,6 @@
 namespace quelvora {
 namespace {
 
-using removal_texts::kEstablishmentPrompt;
-using removal_texts::kInputCaption;
-using removal_texts::kUserPrompt;
 constexpr const char* kNoSuchEstablishment = "O estabelecimento informado não existe";
 constexpr const char* kNoLocal99 = "Não existem locais \"99\" registrados no banco de dados";
 constexpr const char* kLocal99Done =
@@ -89,12 +86,6 @@ void DeleteEstablishmentData(Session& session, std::int32_t code) {
     RunScript(session, DeleteEstablishmentStatements(code));
 }
 
-void RemoveEstablishment(Session& session) {
-    RemoveEstablishment(session, [&session] {
-        return EstablishmentCode(session.host().inputBox(kInputCaption, kEstablishmentPrompt, ""));
-    });
-}
-
 void RemoveEstablishment(Session& session, const std::function<std::int32_t()>& askCode) {
     session.runInFrame(ConnectFailureText::Removals, [&session, &askCode] {
         OperationHost& host = session.host();
@@ -152,12 +143,6 @@ void RemoveUser(Session& session, std::int32_t userCode) {
 
 std::string UserRemovalConfirmText(std::int32_t userCode) {
     return "Confirma a exclusão do usuário " + std::to_string(userCode) + " do banco de dados ?";
-}
-
-void AskAndRemoveUser(Session& session) {
-    OperationHost& host = session.host();
-    const std::int32_t userCode = StrToInt(host.inputBox(kInputCaption, kUserPrompt, ""));
-    if (host.confirm(UserRemovalConfirmText(userCode))) RemoveUser(session, userCode);
 }
 
 }  // namespace quelvora

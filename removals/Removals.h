@@ -25,8 +25,6 @@ inline constexpr const char* kUserPrompt = "Informe o código do usuário a ser 
 // code from `code` (which may ask it and throw OperationError when the answer
 // is no code), checks it and asks the confirmation itself.
 void RemoveEstablishment(Session& session, const std::function<std::int32_t()>& code);
-// The same with the code asked in the input box.
-void RemoveEstablishment(Session& session);
 // btn_Remover_Local_99, after its confirmation.
 void RemoveLocal99(Session& session);
 // btn_Remover_Usuario, after its confirmation; refuses codes below 1.
@@ -61,10 +59,6 @@ std::optional<std::int32_t> ReadEstablishmentCode(const std::string& answer);
 // when there is no value: not a whole number counts as no establishment.
 std::int32_t EstablishmentCode(const std::string& answer);
 
-// btn_Remover_UsuarioClick without the widgets: asks the code, converts it
-// with StrToInt (an error ends the handler before any confirmation), asks
-// UserRemovalConfirmText and on Yes runs RemoveUser.
-void AskAndRemoveUser(Session& session);
 std::string UserRemovalConfirmText(std::int32_t userCode);
 
 }  // namespace quelvora

@@ -63,7 +63,7 @@ if [[ -x "$bin/quelvora-cli" ]]; then
   completion="$scratch/root/usr/share/bash-completion/completions/quelvora-cli"
   [[ -f "$completion" ]] || fail "the bash completion of quelvora-cli is not in the package"
   answers="$(bash -c 'source "$1" || exit 1
-    COMP_WORDS=(quelvora-cli rem); COMP_CWORD=1; _quelvora_cli; echo "${COMPREPLY[*]}"
+    COMP_WORDS=("$2" rem); COMP_CWORD=1; _quelvora_cli; echo "${COMPREPLY[*]}"
     COMP_WORDS=("$2" clear --kind ""); COMP_CWORD=3; _quelvora_cli; echo "${COMPREPLY[*]}"' \
     _ "$completion" "$bin/quelvora-cli")" || fail "the bash completion could not be sourced"
   [[ "$answers" == $'remove-establishment remove-local99 remove-user\nzorvan pdv' ]] ||

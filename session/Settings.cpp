@@ -137,9 +137,18 @@ bool usableCharset(const std::string& key, const std::string& value, std::string
     return false;
 }
 
+// "nenhum, sweep ou compact"
+std::string afterRunChoices(std::span<const std::string_view> steps) {
+    std::string text = "nenhum";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        text += (i + 1 == steps.size() ? " ou " : ", ") + std::string(steps[i]);
+    return text;
+}
+
 // Sets the member of `key` from its value as written; on a value that cannot
 // be used, leaves it alone and returns the reason.
-std::string readSetting(Settings& s, const SettingKey& key, const std::string& value) {
+std::string readSetting(Settings& s, const SettingKey& key, const std::string& value,
+                        std::span<const std::string_view> afterRunSteps) {
     const std::string name(key.name);
     switch (key.value) {
         case SettingValue::Text:
@@ -165,9 +174,14 @@ std::string readSetting(Settings& s, const SettingKey& key, const std::string& v
         }
         case SettingValue::AfterRun: {
             const std::string step = platform::asciiLower(value);
-            if (step != "nenhum" && step != "sweep" && step != "compact")
-                return "valor inválido em " + name + ": \"" + value + "\" (use nenhum, sweep ou compact); linha ignorada";
-            s.*key.text = step == "nenhum" ? std::string() : step;
+            if (step == "nenhum") {
+                s.*key.text = std::string();
+                return {};
+            }
+            if (std::find(afterRunSteps.begin(), afterRunSteps.end(), step) == afterRunSteps.end())
+                return "valor inválido em " + name + ": \"" + value + "\" (use " +
+                       afterRunChoices(afterRunSteps) + "); linha ignorada";
+            s.*key.text = step;
             return {};
         }
     }
@@ -202,7 +216,7 @@ std::string settingsFilePath() {
     return folder.empty() ? std::string() : platform::utf8FromPath(folder / "quelvora.conf");
 }
 
-Settings loadSettings(const std::string& path) {
+Settings loadSettings(const std::string& path, std::span<const std::string_view> afterRunSteps) {
     Settings s;
     const auto problem = [&](int line, std::string reason) {
         s.problems.push_back({path, line, std::move(reason)});
@@ -256,7 +270,7 @@ Settings loadSettings(const std::string& path) {
             continue;
         }
         const std::string value = trim(t.substr(eq + 1));
-        if (std::string reason = readSetting(s, *setting, value); !reason.empty()) {
+        if (std::string reason = readSetting(s, *setting, value, afterRunSteps); !reason.empty()) {
             problem(number, std::move(reason));
             continue;
         }
@@ -269,8 +283,6 @@ Settings loadSettings(const std::string& path) {
     }
     return s;
 }
-
-Settings loadSettings() { return loadSettings(settingsFilePath()); }
 
 std::span<const SettingKey> settingKeys() { return kSettingKeys; }
 

@@ -33,8 +33,8 @@ struct Settings {
     // Each backup before a run restored into a temporary file and counted
     // before the run goes on.
     bool verifyBackup = false;
-    // The care step after a successful real run: "" (none), "sweep" or
-    // "compact".
+    // The care step after a successful real run: "" (none) or the command of
+    // a step loadSettings was given, lower case.
     std::string afterRun;
     // What the file held that could not be used, in file order; the hosts
     // show them at start-up. Empty when the file was read whole, or is absent.
@@ -51,12 +51,12 @@ std::string settingsFilePath();
 
 // How the value of a settings key is read.
 enum class SettingValue {
-    Text,     // kept as written
-    Secret,   // kept as written; a file that sets it is reported if others can read it
-    Charset,  // a usable connection character set, matched without regard to case and kept
-              // in Firebird's upper-case name (UTF-8, LATIN1, WIN_1252 and the like are renamed)
-    YesNo,    // sim/não, and their English and numeric spellings, without regard to case
-    AfterRun,  // nenhum, sweep or compact, without regard to case; nenhum is kept as ""
+    Text,      // kept as written
+    Secret,    // kept as written; a file that sets it is reported if others can read it
+    Charset,   // a usable connection character set, matched without regard to case and kept
+               // in Firebird's upper-case name (UTF-8, LATIN1, WIN_1252 and the like are renamed)
+    YesNo,     // sim/não, and their English and numeric spellings, without regard to case
+    AfterRun,  // nenhum or a step loadSettings is given, without regard to case; nenhum is kept as ""
 };
 
 // One key of the settings file and the member of Settings it sets: `text`
@@ -83,10 +83,11 @@ std::span<const SettingKey> settingKeys();
 // are reported in `problems`, as is a file that sets a Secret key and can be
 // read by other users. A path that is not a regular file (a folder, a FIFO, a
 // device) or a file over kMaxSettingsFileBytes is not read: reported, and the
-// defaults apply.
-Settings loadSettings(const std::string& path);
+// defaults apply. afterRunSteps are the values after_run takes beside
+// "nenhum", lower case: the operation table's steps, which the hosts pass in
+// (operations/Operations.h reads the file with them).
+Settings loadSettings(const std::string& path, std::span<const std::string_view> afterRunSteps);
 inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
-Settings loadSettings();
 
 // The selection file as this system can use it: on a system without drive
 // letters the default C:\VEXA\ZORVAN\Quelvora.CDS (or any drive path)

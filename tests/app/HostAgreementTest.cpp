@@ -161,32 +161,52 @@ private slots:
     }
 
     // One row per operation of the table: a new operation fails here until
-    // its expected record lines are written down.
+    // its expected record lines are written down. The record's parameters
+    // are what each host is given: the code, the backup, the new file.
     void recordsNameTheSameParameters_data() {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QStringList>("expected");  // beyond the marks, which the catalog decides
-        const std::map<std::string, QStringList> expected{
-            {"clear", {QStringLiteral("operação: clear")}},
+        QTest::addColumn<QStringList>("expected");  // beyond the marks
+        QTest::addColumn<QString>("marks");         // how the marks' line starts, for a row that uses them
+        QTest::addColumn<bool>("closingMessage");   // a message box after the run
+        struct Expected {
+            QStringList lines;
+            QString marks{};
+            bool closingMessage = false;
+        };
+        const QString backup = qs(dir_->file("acordo.fbk"));
+        const std::map<std::string, Expected> expected{
+            {"clear",
+             {{QStringLiteral("operação: clear")},
+              QStringLiteral("parâmetro tabelas marcadas: SCG_LANCAMENTOCONTABIL,SCA_")}},
             {"remove-establishment",
-             {QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")}},
-            {"remove-local99", {QStringLiteral("operação: remove-local99")}},
-            {"remove-user", {QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}},
-            {"sweep", {QStringLiteral("operação: sweep")}},
-            {"stats", {QStringLiteral("operação: stats")}},
-            {"compact", {QStringLiteral("operação: compact")}},
+             {{QStringLiteral("operação: remove-establishment"), QStringLiteral("parâmetro CODE: 2")}}},
+            {"remove-local99", {{QStringLiteral("operação: remove-local99")}, {}, true}},
+            {"remove-user", {{QStringLiteral("operação: remove-user"), QStringLiteral("parâmetro CODE: 5")}}},
+            {"sweep", {{QStringLiteral("operação: sweep")}}},
+            {"stats",
+             {{QStringLiteral("operação: stats")},
+              QStringLiteral("parâmetro tabelas contadas: SCG_LANCAMENTOCONTABIL,SCA_")}},
+            {"compact", {{QStringLiteral("operação: compact")}}},
             {"restore",
-             {QStringLiteral("operação: restore"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk")),
-              QStringLiteral("parâmetro destino: ") + qs(dir_->file("acordo-restaurado.fdb"))}},
-            {"verify",
-             {QStringLiteral("operação: verify"), QStringLiteral("parâmetro cópia: ") + qs(dir_->file("acordo.fbk"))}},
+             {{QStringLiteral("operação: restore"), QStringLiteral("parâmetro cópia: ") + backup,
+               QStringLiteral("parâmetro destino: ") + qs(dir_->file("acordo-restaurado.fdb"))}}},
+            {"verify", {{QStringLiteral("operação: verify"), QStringLiteral("parâmetro cópia: ") + backup}}},
         };
         for (const operations::Operation& row : operations::table()) {
             const std::string command(row.command);
-            const auto lines = expected.find(command);
-            QTest::newRow(command.c_str())
-                << qs(command)
-                << (lines == expected.end() ? QStringList{QStringLiteral("?")} : lines->second);
+            const auto found = expected.find(command);
+            const Expected e = found == expected.end() ? Expected{{QStringLiteral("?")}} : found->second;
+            QTest::newRow(command.c_str()) << qs(command) << e.lines << e.marks << e.closingMessage;
         }
+    }
+
+    // The value of the expected record line "parâmetro NAME: VALUE"; empty
+    // when there is none.
+    static std::string parameter(const QStringList& lines, const QString& name) {
+        const QString head = QStringLiteral("parâmetro ") + name + QStringLiteral(": ");
+        for (const QString& line : lines)
+            if (line.startsWith(head)) return line.mid(head.size()).toStdString();
+        return {};
     }
 
     // Each operation once from its button and once from its command: the two
@@ -194,9 +214,17 @@ private slots:
     void recordsNameTheSameParameters() {
         QFETCH(QString, command);
         QFETCH(QStringList, expected);
+        QFETCH(QString, marks);
+        QFETCH(bool, closingMessage);
         const operations::Operation* row =
             operations::findCommand(operations::table(), command.toStdString());
         QVERIFY(row != nullptr);
+        QCOMPARE(row->usesMarks, !marks.isEmpty());
+        const std::string code = parameter(expected, QStringLiteral("CODE"));
+        const std::string backup = parameter(expected, QStringLiteral("cópia"));
+        const std::string into = parameter(expected, QStringLiteral("destino"));
+        QCOMPARE(row->input != operations::InputStep::None, !code.empty());
+        QCOMPARE(row->takesBackup, !backup.empty());
 
         test::TempDir state;
         test::ScopedEnv stateHome("XDG_STATE_HOME", state.path().string());
@@ -204,23 +232,21 @@ private slots:
             Tfrm_Quelvora w(loadSettings());
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.edt_Caminho->setText(qs(copyOfZorvan()));
+            const std::string database = copyOfZorvan();
+            w.edt_Caminho->setText(qs(database));
             ModalAnswerer answerer;
-            if (command == QStringLiteral("remove-establishment"))
-                answerer.answer(QStringLiteral("OK"), QStringLiteral("2"));
-            if (command == QStringLiteral("remove-user"))
-                answerer.answer(QStringLiteral("OK"), QStringLiteral("5"));
-            const std::string backup = dir_->file("acordo.fbk");
-            const std::string restored = dir_->file("acordo-restaurado.fdb");
-            if (command == QStringLiteral("restore") || command == QStringLiteral("verify"))
-                answerer.answer(QStringLiteral("Abrir"), qs(backup));
+            if (!code.empty()) answerer.answer(QStringLiteral("OK"), qs(code));
+            if (!backup.empty()) answerer.answer(QStringLiteral("Abrir"), qs(backup));
+            if (!into.empty()) answerer.answer(QStringLiteral("Salvar"), qs(into));
             // Every button asks (one inside its frame); a care entry when its
             // row has a question for its input.
-            if (command == QStringLiteral("restore"))
-                answerer.answer(QStringLiteral("Salvar"), qs(restored));
-            else if (command != QStringLiteral("verify") && (row->control || row->confirmation != nullptr))
+            operations::Request request;
+            request.databasePath = database;
+            request.care.backup = backup;
+            if (!into.empty()) request.care.into = into;
+            if (row->appears.button || (row->confirmation != nullptr && !row->confirmation(request).empty()))
                 answerer.answer(QStringLiteral("&Sim"));
-            if (command == QStringLiteral("remove-local99")) answerer.answer(QStringLiteral("OK"));
+            if (closingMessage) answerer.answer(QStringLiteral("OK"));
             if (row->control)
                 buttonOf(w, *row->control)->click();
             else
@@ -231,17 +257,15 @@ private slots:
         const std::string windowRecord = readFile(monthlyRunRecordPath(stateFolder(), std::time(nullptr)));
 
         std::vector<std::string> args{command.toStdString()};
-        if (command == QStringLiteral("remove-establishment")) args.push_back("2");
-        if (command == QStringLiteral("remove-user")) args.push_back("5");
+        if (!code.empty()) args.push_back(code);
+        if (!row->kinds.single()) args.insert(args.end(), {"--kind", "zorvan"});
         // The window's marks after start-up on both sides.
-        if (command == QStringLiteral("clear") || command == QStringLiteral("stats"))
-            args.insert(args.end(), {"--kind", "zorvan", "--marks", "default"});
-        if (row->menuText != nullptr) args.insert(args.end(), {"--kind", "zorvan"});
-        if (row->takesBackup) args.push_back(dir_->file("acordo.fbk"));
-        if (command == QStringLiteral("restore")) {
+        if (row->usesMarks) args.insert(args.end(), {"--marks", "default"});
+        if (!backup.empty()) args.push_back(backup);
+        if (!into.empty()) {
             // The window's run made it; the command writes the same name again.
-            std::filesystem::remove(dir_->file("acordo-restaurado.fdb"));
-            args.insert(args.end(), {"--into", dir_->file("acordo-restaurado.fdb")});
+            std::filesystem::remove(into);
+            args.insert(args.end(), {"--into", into});
         }
         const std::string log = dir_->file(command.toStdString() + ".log");
         args.insert(args.end(), {"--database", copyOfZorvan(), "--log", log});
@@ -252,16 +276,9 @@ private slots:
         const std::vector<std::string> fromCli = namedParameters(readFile(log));
         QCOMPARE(fromWindow, fromCli);
         std::vector<std::string> named = fromWindow;
-        if (command == QStringLiteral("clear")) {
+        if (row->usesMarks) {
             QCOMPARE(named.size(), std::size_t{2});
-            QVERIFY2(named[1].starts_with("parâmetro tabelas marcadas: SCG_LANCAMENTOCONTABIL,SCA_"),
-                     named[1].c_str());
-            named.pop_back();
-        }
-        if (command == QStringLiteral("stats")) {
-            QCOMPARE(named.size(), std::size_t{2});
-            QVERIFY2(named[1].starts_with("parâmetro tabelas contadas: SCG_LANCAMENTOCONTABIL,SCA_"),
-                     named[1].c_str());
+            QVERIFY2(named[1].starts_with(marks.toStdString()), named[1].c_str());
             named.pop_back();
         }
         QStringList namedList;

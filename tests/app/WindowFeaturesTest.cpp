@@ -122,6 +122,7 @@ std::vector<operations::Operation> tableWithProbe() {
         if (row.control) rows.push_back(row);
     rows.push_back(operations::Operation{
         .command = "sweep",
+        .appears = operations::kContextMenuAndCommandLine,
         .control = std::nullopt,
         .kinds = operations::kBothKinds,
         .buttonKinds = operations::kBothKinds,

@@ -12,6 +12,7 @@
 
 #include "CliTestFixture.h"
 #include "cli/Cli.h"
+#include "operations/Operations.h"
 
 namespace quelvora::test {
 namespace {
@@ -252,6 +253,133 @@ TEST(CliDocs, ExitStatusesAgree) {
     ASSERT_NE(section, std::string::npos);
     const std::string manPart = man.substr(section, man.find("\n.SH", section + 1) - section);
     EXPECT_EQ(statuses(manPart, std::regex("^\\.B ([0-9]+)$")), fromHelp) << manPart;
+}
+
+// --help's usage lines: the table's rows, then list and history; and the
+// steps --then takes.
+TEST(CliDocs, HelpUsageFromTheTable) {
+    const std::string help = cli::helpText();
+    EXPECT_TRUE(help.starts_with(
+        "Uso:\n"
+        "  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]\n"
+        "  quelvora-cli remove-establishment CÓDIGO [opções]\n"
+        "  quelvora-cli remove-local99 [opções]\n"
+        "  quelvora-cli remove-user CÓDIGO [opções]\n"
+        "  quelvora-cli sweep --kind zorvan|pdv [opções]\n"
+        "  quelvora-cli compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]\n"
+        "  quelvora-cli restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]\n"
+        "  quelvora-cli verify CÓPIA --kind zorvan|pdv [opções]\n"
+        "  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]\n"
+        "  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]\n"
+        "  quelvora-cli history [--last N] [--json] [--no-header]\n"
+        "  quelvora-cli history show N [--json]\n"
+        "\n"
+        "As mesmas operações da janela,"))
+        << help;
+    EXPECT_NE(help.find("\n  --then sweep|compact\n"), std::string::npos);
+    EXPECT_NE(help.find("\n  --then-always sweep|compact\n"), std::string::npos);
+}
+
+// What a command takes by its row's fields: its arguments in order, and its
+// options.
+struct Takes {
+    std::string command;
+    std::vector<std::string> arguments;
+    std::set<std::string> options;
+    bool operator==(const Takes&) const = default;
+};
+
+void PrintTo(const Takes& t, std::ostream* out) {
+    *out << t.command << " |";
+    for (const std::string& argument : t.arguments) *out << " " << argument;
+    *out << " |";
+    for (const std::string& option : t.options) *out << " " << option;
+}
+
+Takes takenBy(const operations::Operation& row) {
+    Takes t{std::string(row.command), {}, {}};
+    if (row.input != operations::InputStep::None) t.arguments.push_back("CÓDIGO");
+    if (row.takesBackup) t.arguments.push_back("CÓPIA");
+    if (!row.kinds.single()) t.options.insert("--kind");
+    if (row.usesMarks) t.options.insert("--marks");
+    if (row.options.into) t.options.insert("--into");
+    if (row.options.replace) t.options.insert("--replace");
+    if (row.options.noKeep) t.options.insert("--no-keep");
+    return t;
+}
+
+void addOptions(const std::string& text, std::set<std::string>& options) {
+    static const std::regex option("--[a-z][a-z-]*");
+    for (std::sregex_iterator m(text.begin(), text.end(), option), end; m != end; ++m)
+        options.insert(m->str());
+}
+
+// "restore CÓPIA --kind zorvan|pdv [--into CAMINHO | ...] [opções]": the
+// arguments are the words before the first option.
+Takes takenByUsage(std::string_view usage) {
+    std::istringstream words{std::string(usage)};
+    Takes t;
+    words >> t.command;
+    std::string rest;
+    for (std::string word; words >> word;) {
+        if (rest.empty() && word[0] != '-' && word[0] != '[')
+            t.arguments.push_back(word);
+        else
+            rest += word + " ";
+    }
+    addOptions(rest, t.options);
+    return t;
+}
+
+// The SYNOPSIS of a manual page, one entry per ".SY" block: the command is
+// the first ".B" line, the arguments the ".I" lines before any option.
+std::vector<Takes> synopsisOf(const std::string& page) {
+    const std::size_t start = page.find("\n.SH SINOPSE\n");
+    const std::size_t end = page.find("\n.SH ", start + 1);
+    std::istringstream lines(page.substr(start, end - start));
+    std::vector<Takes> entries;
+    for (std::string line; std::getline(lines, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        if (line.starts_with(".SY ")) {
+            entries.emplace_back();
+        } else if (entries.empty() || line == ".YS") {
+            continue;
+        } else if (Takes& entry = entries.back(); entry.command.empty()) {
+            entry.command = line.starts_with(".B ") ? line.substr(3) : "?" + line;
+        } else if (line.starts_with(".I ") && entry.options.empty()) {
+            entry.arguments.push_back(line.substr(3));
+        } else {
+            addOptions(line, entry.options);
+        }
+    }
+    return entries;
+}
+
+// Each row's usage line names its command, its arguments and the options
+// its row takes, no more.
+TEST(CliDocs, UsageLinesHoldTheirRows) {
+    for (const operations::Operation& row : operations::table()) {
+        SCOPED_TRACE(row.usage);
+        EXPECT_EQ(takenByUsage(row.usage), takenBy(row));
+    }
+}
+
+// The manual page's SYNOPSIS: every command of the table in its order, each
+// with the arguments and options its row takes, then the program's own list
+// and history, and nothing else.
+TEST(CliDocs, ManualSynopsisHoldsTheTable) {
+    const std::vector<Takes> synopsis =
+        synopsisOf(readAll(std::string(QUELVORA_SOURCE_DIR) + "/packaging/quelvora-cli.1"));
+    std::vector<Takes> expected;
+    for (const operations::Operation& row : operations::table())
+        if (row.appears.commandLine) expected.push_back(takenBy(row));
+    const std::vector<Takes> own = {
+        {"list", {}, {"--kind", "--marks", "--no-header"}},
+        {"history", {}, {"--last", "--json", "--no-header"}},
+        {"history show", {"N"}, {"--json"}},
+    };
+    expected.insert(expected.end(), own.begin(), own.end());
+    EXPECT_EQ(synopsis, expected);
 }
 
 }  // namespace

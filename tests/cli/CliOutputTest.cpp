@@ -138,22 +138,56 @@ TEST_F(CliTest, ListShowsTheGroupColumnUnderAHeading) {
     EXPECT_EQ(bare.out, pdv.out.substr(heading.size()));
 }
 
-// The bash completion spells the commands itself: they must be the operation
-// table's, list and history.
-TEST(CliCompletion, OffersTheOperationTablesCommands) {
+// --commands gives the bash completion its commands: the operation table's
+// rows of the command line with their summaries, then list and history.
+TEST(CliCompletion, CommandsComeFromTheOperationTable) {
+    std::ostringstream out, err;
+    cli::Terminal terminal{out, err, false, false, 80, {}};
+    EXPECT_EQ(cli::run({"--commands"}, terminal), cli::kExitOk);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(),
+              "clear\tlimpa as tabelas marcadas do catálogo\n"
+              "remove-establishment\tremove um estabelecimento e tudo o que está ligado a ele (ZORVAN)\n"
+              "remove-local99\tremove o local '99' de todos os estabelecimentos e o movimento ligado a ele "
+              "(ZORVAN)\n"
+              "remove-user\tremove um usuário e passa os clientes dele ao usuário genérico (ZORVAN)\n"
+              "sweep\tlimpa as versões antigas dos registros (sweep)\n"
+              "compact\tcompacta o banco num arquivo novo, conferido antes de tomar o lugar do original\n"
+              "restore\trestaura uma cópia de segurança num banco novo ou sobre o banco\n"
+              "verify\tconfere se uma cópia de segurança restaura\n"
+              "stats\tmostra os números do banco e as linhas das entradas do catálogo\n"
+              "list\tmostra o catálogo do tipo de banco, uma linha por entrada\n"
+              "history\tlista as execuções gravadas nos registros, ou mostra uma delas\n");
+    // The script asks the program and spells no list of its own.
     const std::string script = readAll(QUELVORA_COMPLETION);
-    const std::string marker = "local commands=(";
-    const std::size_t at = script.find(marker);
-    ASSERT_NE(at, std::string::npos);
-    std::istringstream words(script.substr(at + marker.size(), script.find(')', at) - at - marker.size()));
-    std::vector<std::string> offered{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
-    std::vector<std::string> commands;
-    for (const operations::Operation& operation : operations::table()) commands.emplace_back(operation.command);
-    commands.emplace_back("list");
-    commands.emplace_back("history");
-    std::sort(offered.begin(), offered.end());
-    std::sort(commands.begin(), commands.end());
-    EXPECT_EQ(offered, commands);
+    EXPECT_NE(script.find("\"$program\" --commands"), std::string::npos);
+    EXPECT_EQ(script.find("clear remove-establishment"), std::string::npos);
+}
+
+// A row the table keeps off the command line is no command there: not in
+// --commands nor in --help, and refused.
+TEST(CliCompletion, RowOffTheCommandLineIsNoCommand) {
+    std::vector<operations::Operation> rows(operations::table().begin(), operations::table().end());
+    for (operations::Operation& row : rows)
+        if (row.command == "verify") row.appears.commandLine = false;
+    auto run = [&](std::vector<std::string> args) {
+        std::ostringstream out, err;
+        cli::Terminal terminal{out, err, false, false, 80, {}};
+        const int status = cli::run(args, terminal, {}, rows);
+        return std::make_pair(status, out.str() + err.str());
+    };
+    const auto [commandsStatus, commands] = run({"--commands"});
+    EXPECT_EQ(commandsStatus, cli::kExitOk);
+    EXPECT_EQ(commands.find("verify"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("\nstats\t"), std::string::npos) << commands;
+    const auto [helpStatus, help] = run({"--help"});
+    EXPECT_EQ(helpStatus, cli::kExitOk);
+    EXPECT_EQ(help.find("quelvora-cli verify"), std::string::npos);
+    EXPECT_NE(help.find("  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]\n"),
+              std::string::npos);
+    const auto [status, told] = run({"verify", "copia.fbk", "--kind", "zorvan"});
+    EXPECT_EQ(status, cli::kExitRefused);
+    EXPECT_TRUE(told.starts_with("quelvora-cli: comando desconhecido: verify\n")) << told;
 }
 
 TEST_F(CliTest, MissingDatabaseIsAConnectionFailure) {

@@ -119,7 +119,7 @@ const std::vector<OperationCase>& operationCases() {
          [](Session& s, ScriptedHost& h, CatalogTable&) {
              h.inputAnswers.push_back("02");
              h.confirmAnswers.push_back(true);
-             RemoveEstablishment(s);
+             runRow("remove-establishment", s);
          },
          0},
         {"local99", DatabaseKind::Zorvan, {"remove-local99"},
@@ -132,7 +132,7 @@ const std::vector<OperationCase>& operationCases() {
          [](Session& s, ScriptedHost& h, CatalogTable&) {
              h.inputAnswers.push_back("5");
              h.confirmAnswers.push_back(true);
-             AskAndRemoveUser(s);
+             runRow("remove-user", s);
          },
          0},
     };

@@ -26,6 +26,7 @@ std::vector<operations::Operation> tableWithProbe(std::string_view name) {
         if (row.command != name) rows.push_back(row);
     rows.push_back(operations::Operation{
         .command = name,
+        .appears = operations::kContextMenuAndCommandLine,
         .control = std::nullopt,
         .kinds = operations::kBothKinds,
         .buttonKinds = operations::kBothKinds,
@@ -102,15 +103,31 @@ TEST_F(CliStepAfterTest, FollowsOnlyARunThatWentThrough) {
 
 TEST_F(CliStepAfterTest, SettingRunsTheStepAndTheRecordKeepsBothRuns) {
     const std::string zorvan = copyOf(DatabaseKind::Zorvan, "ZORVAN.FDB");
-    std::ofstream(settingsFile) << "after_run = probe\n";
-    // Not a step the settings reader knows: reported, and no step runs.
+    std::ofstream(settingsFile) << "after_run = verify\n";
+    // A row that may not follow a run: reported with the steps of the table
+    // the command line runs, and no step runs.
     Outcome o = run({"clear", "--kind", "zorvan", "--database", zorvan, "-y"});
     EXPECT_EQ(o.status, cli::kExitOk) << o.err;
     EXPECT_EQ(count(o.out, "sonda executada"), 0);
-    EXPECT_NE(o.err.find("valor inválido em after_run: \"probe\" (use nenhum, sweep ou compact)"), std::string::npos)
+    EXPECT_NE(o.err.find("valor inválido em after_run: \"verify\" (use nenhum, sweep, compact ou probe)"),
+              std::string::npos)
         << o.err;
+    // The same file with the real table: its own steps.
+    std::ostringstream out, err;
+    cli::Terminal terminal{out, err, false, false, 80, {}};
+    EXPECT_EQ(cli::run({"list", "--kind", "pdv", "--settings", settingsFile}, terminal), cli::kExitOk);
+    EXPECT_NE(err.str().find("valor inválido em after_run: \"verify\" (use nenhum, sweep ou compact)"),
+              std::string::npos)
+        << err.str();
 
-    // A step the reader knows, here played by the probe.
+    // The probe is a step of its table: after_run names it.
+    std::ofstream(settingsFile) << "after_run = probe\n";
+    o = run({"clear", "--kind", "zorvan", "--database", zorvan, "-y"});
+    EXPECT_EQ(o.status, cli::kExitOk) << o.err;
+    EXPECT_EQ(count(o.out, "sonda executada"), 1) << o.out;
+    EXPECT_EQ(o.err.find("after_run"), std::string::npos) << o.err;
+
+    // A step of the real table's name, here played by the probe.
     std::ofstream(settingsFile) << "after_run = Sweep\n";
     const std::string log = dir.file("registro.log");
     o = run({"remove-user", "5", "--database", zorvan, "-y", "--log", log, "--json"}, "sweep");

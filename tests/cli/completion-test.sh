@@ -44,11 +44,13 @@ expect() {
   fi
 }
 
+# The commands, asked of the program; none from one that cannot be run.
 commands="clear|remove-establishment|remove-local99|remove-user|sweep|compact|restore|verify|stats|list|history"
-expect "remove-establishment|remove-local99|remove-user" quelvora-cli rem
-expect "$commands" quelvora-cli ""
-expect "$commands" quelvora-cli --kind pdv ""
-expect "list" quelvora-cli --settings "$work/quelvora.conf" l
+expect "remove-establishment|remove-local99|remove-user" "$cli" rem
+expect "$commands" "$cli" ""
+expect "$commands" "$cli" --kind pdv ""
+expect "list" "$cli" --settings "$work/quelvora.conf" l
+expect "" "$work/nowhere/quelvora-cli" ""
 # --kind's values, with "--kind=" split at '=' by bash or whole.
 expect "zorvan|pdv" quelvora-cli clear --kind ""
 expect "zorvan|pdv" quelvora-cli clear --kind =

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "db/Statement.h"
+#include "operations/Operations.h"
 
 extern char** environ;
 

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     }
     using namespace quelvora;
     try {
-        const Settings settings = loadSettings();
+        // Only the credentials are read: no step after a run.
+        const Settings settings = loadSettings(settingsFilePath(), {});
         db::Database database;
         database.setDatabaseName(argv[1]);
         database.setUserName(settings.userName);

@@ -50,7 +50,7 @@ const Operation kOperations[] = {
     {"ZORVAN clearing", DatabaseKind::Zorvan, frame_texts::kConnectFailureClearing, clearWithStartUpMarks},
     {"PDV clearing", DatabaseKind::Pdv, frame_texts::kConnectFailureClearing, clearWithStartUpMarks},
     {"establishment removal", DatabaseKind::Zorvan, frame_texts::kConnectFailureRemovals,
-     [](Session& s) { RemoveEstablishment(s); }},
+     [](Session& s) { runRow("remove-establishment", s); }},
     {"location '99' removal", DatabaseKind::Zorvan, frame_texts::kConnectFailureRemovals,
      [](Session& s) { RemoveLocal99(s); }},
     {"user removal", DatabaseKind::Zorvan, frame_texts::kConnectFailureRemovals,

@@ -156,7 +156,7 @@ TEST_F(ReferenceRemovalTest, EstablishmentGoesWithEverythingBoundToIt) {
 
     host.inputAnswers = {"2"};
     host.confirmAnswers = {true};
-    RemoveEstablishment(session);
+    test::runRow("remove-establishment", session);
 
     EXPECT_TRUE(host.log.empty()) << JoinedLog(host);
     EXPECT_EQ(host.lastStatus(), "Fim de Processamento...");
@@ -223,7 +223,7 @@ TEST_F(ReferenceRemovalTest, ItemRowOfAnotherEstablishmentOnItsCostCentreGoesToo
 
     host.inputAnswers = {"2"};
     host.confirmAnswers = {true};
-    RemoveEstablishment(session);
+    test::runRow("remove-establishment", session);
     EXPECT_TRUE(host.log.empty()) << JoinedLog(host);
 
     test::Probe probe(path);

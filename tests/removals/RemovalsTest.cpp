@@ -96,7 +96,7 @@ TEST_F(RemovalTest, EstablishmentOnATableShortDatabaseRunsToTheLastRow) {
     host.inputAnswers = {"7"};
     host.confirmAnswers = {true};
 
-    RemoveEstablishment(session);
+    test::runRow("remove-establishment", session);
 
     EXPECT_EQ(host.inputPrompts,
               std::vector<std::string>{"Exclusão de dados|Informe o código do estabelecimento a "
@@ -153,9 +153,9 @@ TEST_F(RemovalTest, EstablishmentSecondRunEndsAtTheExistenceCheck) {
     test::createDatabase(path, kEstablishmentSchema);
     host.inputAnswers = {"7", "7"};
     host.confirmAnswers = {true, true};
-    RemoveEstablishment(session);
+    test::runRow("remove-establishment", session);
 
-    EXPECT_EQ(OperationErrorOf([&] { RemoveEstablishment(session); }), kNoSuchEstablishment);
+    EXPECT_EQ(OperationErrorOf([&] { test::runRow("remove-establishment", session); }), kNoSuchEstablishment);
     EXPECT_EQ(host.confirmTexts.size(), 1u);
     EXPECT_TRUE(host.log.empty());
     EXPECT_EQ(host.lastStatus(), kEndOfRun);
@@ -167,7 +167,7 @@ TEST_F(RemovalTest, EstablishmentSecondRunEndsAtTheExistenceCheck) {
 TEST_F(RemovalTest, EstablishmentCodeReachesTheQueryAndItsErrorIsTheDatabases) {
     test::createDatabase(path, {});
     host.inputAnswers = {"7"};
-    EXPECT_THROW(RemoveEstablishment(session), db::DbError);
+    EXPECT_THROW(test::runRow("remove-establishment", session), db::DbError);
     EXPECT_EQ(host.lastStatus(), kEndOfRun);
     EXPECT_TRUE(host.confirmTexts.empty());
 }
@@ -177,10 +177,10 @@ TEST_F(RemovalTest, EstablishmentUnknownCodeOrRefusalChangesNothing) {
     host.inputAnswers = {"99", "007"};
     host.confirmAnswers = {false};
 
-    EXPECT_EQ(OperationErrorOf([&] { RemoveEstablishment(session); }), kNoSuchEstablishment);
+    EXPECT_EQ(OperationErrorOf([&] { test::runRow("remove-establishment", session); }), kNoSuchEstablishment);
     EXPECT_TRUE(host.confirmTexts.empty());
 
-    EXPECT_EQ(OperationErrorOf([&] { RemoveEstablishment(session); }), "Operação Cancelada");
+    EXPECT_EQ(OperationErrorOf([&] { test::runRow("remove-establishment", session); }), "Operação Cancelada");
     // The number is written back, not the typed text.
     EXPECT_EQ(
         host.confirmTexts,
@@ -393,7 +393,7 @@ TEST_F(RemovalTest, UserButtonRemovesTheConvertedCode) {
     test::createDatabase(path, UserSchema(true));
     host.inputAnswers = {" 0005 "};
     host.confirmAnswers = {true};
-    AskAndRemoveUser(session);
+    test::runRow("remove-user", session);
     EXPECT_EQ(host.inputPrompts,
               std::vector<std::string>{
                   "Exclusão de dados|Informe o código do usuário a ser excluído do banco de dados"});

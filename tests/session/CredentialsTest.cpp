@@ -65,7 +65,8 @@ TEST(Credentials, FirstSourceThatGivesAValueWinsPerItem) {
     for (const ResolutionCase& c : kResolutionCases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
-        const Settings settings = loadSettings(writeFile(dir, "quelvora.conf", c.settingsFile));
+        // No step after a run: after_run does not matter here.
+        const Settings settings = loadSettings(writeFile(dir, "quelvora.conf", c.settingsFile), {});
         const Credentials got = resolveCredentials(settings, c.commandLine, c.environment);
         EXPECT_EQ(got.userName.value, c.userName.value);
         EXPECT_EQ(got.userName.source, c.userName.source);

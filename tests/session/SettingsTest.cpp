@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "session/Settings.h"
@@ -41,11 +43,14 @@ std::vector<std::pair<int, std::string>> linesAndReasons(const Settings& s) {
 
 const char* const kMalformed = "linha fora do formato \"chave = valor\"; linha ignorada";
 
+// The steps after a run the hosts pass in, as the operation table has them.
+constexpr std::string_view kSteps[] = {"sweep", "compact"};
+
 }  // namespace
 
 TEST(Settings, DefaultsWithoutAFile) {
     quelvora::test::TempDir dir;
-    const Settings s = loadSettings(dir.file("missing.conf"));
+    const Settings s = loadSettings(dir.file("missing.conf"), kSteps);
     EXPECT_EQ(s.userName, "SYSDBA");
     EXPECT_EQ(s.password, "plumtrove");
     EXPECT_EQ(s.lcCtype, "WIN1252");
@@ -61,7 +66,7 @@ TEST(Settings, FileOverridesWhatItNames) {
         writeSettings(dir,
                       "# comment\n user_name = ADMIN \npassword=s3cr=t\nzorvan_path = localhost:/data/z.fdb\n"
                       "selection_path=/tmp/sel.cds\n");
-    const Settings s = loadSettings(path);
+    const Settings s = loadSettings(path, kSteps);
     EXPECT_EQ(s.userName, "ADMIN");
     EXPECT_EQ(s.password, "s3cr=t");
     EXPECT_EQ(s.lcCtype, "WIN1252");
@@ -154,7 +159,7 @@ TEST(Settings, ContentTable) {
         SCOPED_TRACE(c.content);
         quelvora::test::TempDir dir;
         const std::string path = writeSettings(dir, c.content);
-        const Settings s = loadSettings(path);
+        const Settings s = loadSettings(path, kSteps);
         EXPECT_EQ(s.userName, c.userName);
         EXPECT_EQ(s.password, c.password);
         EXPECT_EQ(s.lcCtype, c.lcCtype);
@@ -190,7 +195,7 @@ TEST(Settings, FileWithThePasswordReadableByOthersIsReported) {
         quelvora::test::TempDir dir;
         const std::string path = writeSettings(dir, c.content, c.mode);
         SCOPED_TRACE(std::string(c.content) + " " + std::to_string(static_cast<int>(c.mode)));
-        const Settings s = loadSettings(path);
+        const Settings s = loadSettings(path, kSteps);
         EXPECT_EQ(s.password, c.content[0] == 'p' ? "x" : "plumtrove") << "the values are still used";
         if (!c.reported) {
             EXPECT_TRUE(s.problems.empty());
@@ -209,7 +214,7 @@ TEST(Settings, UnreadableFileIsReportedAndTheDefaultsApply) {
     quelvora::test::TempDir dir;
     const std::string folder = dir.file("pasta.conf");
     std::filesystem::create_directory(folder);
-    Settings s = loadSettings(folder);
+    Settings s = loadSettings(folder, kSteps);
     EXPECT_EQ(s.userName, "SYSDBA");
     ASSERT_EQ(s.problems.size(), 1u);
     EXPECT_EQ(s.problems[0].file, folder);
@@ -222,7 +227,7 @@ TEST(Settings, UnreadableFileIsReportedAndTheDefaultsApply) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
 #endif
     const std::string path = writeSettings(dir, "user_name = bob\n", std::filesystem::perms::none);
-    s = loadSettings(path);
+    s = loadSettings(path, kSteps);
     EXPECT_EQ(s.userName, "SYSDBA");
     ASSERT_EQ(s.problems.size(), 1u);
     EXPECT_EQ(s.problems[0].reason,
@@ -236,7 +241,7 @@ TEST(Settings, NotARegularFileOrTooLargeIsRefusedWhole) {
     quelvora::test::TempDir dir;
     const std::string limit = writeSettings(dir, "user_name = ana\n" + std::string(kMaxSettingsFileBytes - 16, '#'));
     ASSERT_EQ(std::filesystem::file_size(limit), kMaxSettingsFileBytes);
-    Settings s = loadSettings(limit);
+    Settings s = loadSettings(limit, kSteps);
     EXPECT_EQ(s.userName, "ana");
     EXPECT_TRUE(s.problems.empty());
 
@@ -262,7 +267,7 @@ TEST(Settings, NotARegularFileOrTooLargeIsRefusedWhole) {
     std::filesystem::rename(writeSettings(dir, "user_name = bob\n" + std::string(kMaxSettingsFileBytes, 'x')),
                             dir.file("big.conf"));
     for (const auto& c : cases) {
-        s = loadSettings(c.path);
+        s = loadSettings(c.path, kSteps);
         EXPECT_EQ(s.userName, "SYSDBA") << c.path;
         ASSERT_EQ(s.problems.size(), 1u) << c.path;
         EXPECT_EQ(s.problems[0].line, 0);
@@ -304,8 +309,8 @@ TEST(Settings, EnvironmentNamesTheFile) {
 // accepted spellings; any other value is reported and leaves the earlier one.
 TEST(Settings, BackupBeforeRunAndItsFolder) {
     test::TempDir dir;
-    EXPECT_FALSE(loadSettings(dir.file("nenhum.conf")).backupBeforeRun);
-    EXPECT_EQ(loadSettings(dir.file("nenhum.conf")).backupFolder, "");
+    EXPECT_FALSE(loadSettings(dir.file("nenhum.conf"), kSteps).backupBeforeRun);
+    EXPECT_EQ(loadSettings(dir.file("nenhum.conf"), kSteps).backupFolder, "");
     struct Case {
         const char* content;
         bool expected;
@@ -328,11 +333,47 @@ TEST(Settings, BackupBeforeRunAndItsFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        const Settings s = loadSettings(writeSettings(dir, c.content));
+        const Settings s = loadSettings(writeSettings(dir, c.content), kSteps);
         EXPECT_EQ(s.backupBeforeRun, c.expected);
         EXPECT_EQ(linesAndReasons(s), c.problems);
     }
-    const Settings s = loadSettings(writeSettings(dir, "backup_folder = /srv/cópias # antigas \n"));
+    const Settings s = loadSettings(writeSettings(dir, "backup_folder = /srv/cópias # antigas \n"), kSteps);
     EXPECT_EQ(s.backupFolder, "/srv/cópias # antigas");
     EXPECT_TRUE(s.problems.empty());
+}
+
+// after_run takes "nenhum" or one of the steps it is given, in any case, and
+// names them when a value is none of them.
+TEST(Settings, AfterRunTakesTheStepsItIsGiven) {
+    test::TempDir dir;
+    constexpr std::string_view kOneStep[] = {"probe"};
+    struct Case {
+        std::span<const std::string_view> steps;
+        const char* content;
+        const char* expected;
+        std::vector<std::pair<int, std::string>> problems;
+    } cases[] = {
+        {kSteps, "after_run = sweep\n", "sweep", {}},
+        {kSteps, "after_run = Compact\n", "compact", {}},
+        {kSteps, "after_run = sweep\nafter_run = NENHUM\n", "", {}},
+        {kSteps,
+         "after_run = sweep\nafter_run = probe\n",
+         "sweep",
+         {{2, "valor inválido em after_run: \"probe\" (use nenhum, sweep ou compact); linha ignorada"}}},
+        {kOneStep, "after_run = PROBE\n", "probe", {}},
+        {kOneStep,
+         "after_run = sweep\n",
+         "",
+         {{1, "valor inválido em after_run: \"sweep\" (use nenhum ou probe); linha ignorada"}}},
+        {{},
+         "after_run = sweep\n",
+         "",
+         {{1, "valor inválido em after_run: \"sweep\" (use nenhum); linha ignorada"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const Settings s = loadSettings(writeSettings(dir, c.content), c.steps);
+        EXPECT_EQ(s.afterRun, c.expected);
+        EXPECT_EQ(linesAndReasons(s), c.problems);
+    }
 }

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "operations/Operations.h"
@@ -97,5 +99,18 @@ public:
     std::string lastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
     bool isEnabled(FrameControl c) const { return enabled[static_cast<std::size_t>(c)]; }
 };
+
+// Runs the operation table's row of the command as its button does: the
+// session's host answers its input box and its questions.
+inline operations::Outcome runRow(std::string_view command, Session& session,
+                                  const operations::Given& given = {}) {
+    const operations::Operation* row = operations::findCommand(operations::table(), command);
+    if (row == nullptr) throw std::logic_error("no row for " + std::string(command));
+    return operations::run(*row, session, given);
+}
+
+// The establishment removal through its row, the code asked in the input
+// box (the golden trace test's name for it).
+inline void RemoveEstablishment(Session& session) { runRow("remove-establishment", session); }
 
 }  // namespace quelvora::test

@@ -634,6 +634,7 @@ std::vector<operations::Operation> tableWithProbes(bool standInButton) {
     // The step after a run, asking nothing.
     operations::Operation probe{
         .command = "sweep",
+        .appears = operations::kContextMenuAndCommandLine,
         .control = std::nullopt,
         .kinds = operations::kBothKinds,
         .buttonKinds = operations::kBothKinds,
