@@ -285,15 +285,9 @@ void Tfrm_Quelvora::operate(FrameControl button) {
 
 void Tfrm_Quelvora::operate(const operations::Operation& operation) {
     handle([&] {
-        operations::RunRequest request;
-        request.operation = &operation;
-        request.catalog = &CDS_TABELAS;
-        request.dryRun = act_Simular->isChecked();
-        request.backup = act_CopiaSeguranca->isChecked();
-        request.backupFolder = settings_.backupFolder;
-        request.verifyBackup = settings_.verifyBackup;
-        request.stepAfter = operations::stepFromSetting(operations_, settings_.afterRun, operation);
-        runs_.run(request, *this);
+        runs_.run(operations::windowRequest(operations_, operation, CDS_TABELAS, settings_, act_Simular->isChecked(),
+                                            act_CopiaSeguranca->isChecked()),
+                  *this);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "care/ClosedDatabase.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "care/CareFiles.h"
@@ -65,6 +66,22 @@ void ClosedDatabase::reopen() {
         throw OperationError(closed_texts::kStillClosed + servicePath_ + "\r\n" + e.what() +
                              closed_texts::kStillClosedHint + servicePath_);
     }
+}
+
+std::string replaceClosedDatabase(ClosedDatabase& closed, const std::string& database,
+                                  const std::string& fresh, const std::string& what, bool keepOriginal,
+                                  TemporaryFiles& temporaries) {
+    copyOwnership(fresh, database);
+    const std::string kept = freeNameWithStamp(database, what, std::time(nullptr));
+#ifdef _WIN32
+    closed.letGo();
+#endif
+    replaceKeepingOriginal(database, fresh, kept, temporaries);
+    closed.movedTo(keepOriginal ? kept : std::string());
+    closed.reopen();
+    if (keepOriginal) return kept;
+    removeDurably(kept);
+    return {};
 }
 
 bool foundLeftClosed(Session& session) {

@@ -62,6 +62,17 @@ private:
     bool closed_ = false;
 };
 
+class TemporaryFiles;
+
+// Puts the checked copy `fresh` (a file of `temporaries`) in the place of the
+// closed database at `database`: the copy gets the original's owner and
+// mode, takes the name in one step, and the original, kept as
+// <name>-<what>-<yyyymmdd-hhmmss>.fdb, is opened again; without
+// keepOriginal it is removed instead. Returns the kept name, empty when
+// removed. OperationError with what failed.
+std::string replaceClosedDatabase(ClosedDatabase& closed, const std::string& database, const std::string& fresh,
+                                  const std::string& what, bool keepOriginal, TemporaryFiles& temporaries);
+
 // Whether the database the session is connected to is closed to other
 // connections (a compaction or restore over it killed half way leaves it so);
 // when it is, the log says that this run opens it again at its end.

@@ -255,23 +255,14 @@ private:
     }
 
     void replace(const std::string& fresh, ClosedDatabase& closed) {
-        copyOwnership(fresh, real_);
-        const std::string kept = freeNameWithStamp(real_, "antes-da-compactacao", std::time(nullptr));
-#ifdef _WIN32
-        closed.letGo();
-#endif
-        replaceKeepingOriginal(real_, fresh, kept, temporaries_);
-        closed.movedTo(kept);
-        if (choice_.keepOriginal) {
-            closed.reopen();
-            session_.AddLog(LogKind::Information, "O banco original foi guardado em " + kept + ".");
-            control_.addResult("original guardado", kept);
-        } else {
-            closed.movedTo({});
-            closed.reopen();
-            removeDurably(kept);
+        const std::string kept = replaceClosedDatabase(closed, real_, fresh, "antes-da-compactacao",
+                                                       choice_.keepOriginal, temporaries_);
+        if (kept.empty()) {
             session_.AddLog(LogKind::Information, "O banco original foi apagado depois da conferência.");
+            return;
         }
+        session_.AddLog(LogKind::Information, "O banco original foi guardado em " + kept + ".");
+        control_.addResult("original guardado", kept);
     }
 
     void report(std::optional<std::uintmax_t> before, std::optional<std::uintmax_t> after, double seconds) {

@@ -81,20 +81,13 @@ public:
         const std::string fresh = privateFresh(real);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         control_.checkInterruption();
-        copyOwnership(fresh, real);
-        const std::string kept = freeNameWithStamp(real, "antes-da-restauracao", std::time(nullptr));
-#ifdef _WIN32
-        closed.letGo();
-#endif
-        replaceKeepingOriginal(real, fresh, kept, temporaries_);
-        closed.movedTo(choice_.keepOriginal ? kept : std::string());
-        closed.reopen();
-        if (choice_.keepOriginal) {
+        const std::string kept = replaceClosedDatabase(closed, real, fresh, "antes-da-restauracao",
+                                                       choice_.keepOriginal, temporaries_);
+        if (kept.empty()) {
+            session_.AddLog(LogKind::Information, "O banco anterior foi apagado depois da conferência.");
+        } else {
             session_.AddLog(LogKind::Information, "O banco anterior foi guardado em " + kept + ".");
             control_.addResult("original guardado", kept);
-        } else {
-            removeDurably(kept);
-            session_.AddLog(LogKind::Information, "O banco anterior foi apagado depois da conferência.");
         }
         done(path, contents);
     }

@@ -83,4 +83,17 @@ const Operation* stepFromSetting(std::span<const Operation> operations, const st
     return nullptr;
 }
 
+RunRequest windowRequest(std::span<const Operation> operations, const Operation& operation,
+                         CatalogTable& catalog, const Settings& settings, bool dryRun, bool backup) {
+    RunRequest request;
+    request.operation = &operation;
+    request.catalog = &catalog;
+    request.dryRun = dryRun;
+    request.backup = backup;
+    request.backupFolder = settings.backupFolder;
+    request.verifyBackup = settings.verifyBackup;
+    request.stepAfter = stepFromSetting(operations, settings.afterRun, operation);
+    return request;
+}
+
 }  // namespace quelvora::operations

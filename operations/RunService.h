@@ -114,4 +114,10 @@ private:
 const Operation* stepFromSetting(std::span<const Operation> operations, const std::string& afterRun,
                                  const Operation& operation, bool* unknown = nullptr);
 
+// A window's request for a click on a row: its marks, the dry run and the
+// backup before the run as its context menu has them, the settings' backup
+// folder and check, and the step that after_run names.
+RunRequest windowRequest(std::span<const Operation> operations, const Operation& operation,
+                         CatalogTable& catalog, const Settings& settings, bool dryRun, bool backup);
+
 }  // namespace quelvora::operations

@@ -870,15 +870,8 @@ void Tfrm_Quelvora::operate(FrameControl button) {
 
 void Tfrm_Quelvora::operate(const operations::Operation& operation) {
     handle([&] {
-        operations::RunRequest request;
-        request.operation = &operation;
-        request.catalog = &CDS_TABELAS;
-        request.dryRun = dryRun_;
-        request.backup = backupBeforeRun_;
-        request.backupFolder = settings_.backupFolder;
-        request.verifyBackup = settings_.verifyBackup;
-        request.stepAfter = operations::stepFromSetting(operations_, settings_.afterRun, operation);
-        runs_.run(request, *this);
+        runs_.run(operations::windowRequest(operations_, operation, CDS_TABELAS, settings_, dryRun_, backupBeforeRun_),
+                  *this);
     });
 }
 
