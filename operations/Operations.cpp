@@ -113,7 +113,7 @@ bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& 
 constexpr std::array kOperations = {
     Operation{
         .command = "clear",
-        .control = FrameControl::btnIniciar,
+        .control = Control::btnIniciar,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
         .usesMarks = true,
@@ -125,7 +125,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-establishment",
-        .control = FrameControl::btn_Remover_Estabelecimento_Zorvan,
+        .control = Control::btn_Remover_Estabelecimento_Zorvan,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
         .usesMarks = false,
@@ -137,7 +137,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-local99",
-        .control = FrameControl::btn_Remover_Local_99,
+        .control = Control::btn_Remover_Local_99,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
         .usesMarks = false,
@@ -149,7 +149,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-user",
-        .control = FrameControl::btn_Remover_Usuario,
+        .control = Control::btn_Remover_Usuario,
         .kinds = kZorvanOnly,
         .buttonKinds = kBothKinds,
         .usesMarks = false,
@@ -255,13 +255,13 @@ const Operation* findCommand(std::span<const Operation> operations, std::string_
     return nullptr;
 }
 
-const Operation* findControl(std::span<const Operation> operations, FrameControl control) {
+const Operation* findControl(std::span<const Operation> operations, Control control) {
     for (const Operation& operation : operations)
         if (operation.control == control) return &operation;
     return nullptr;
 }
 
-bool controlAvailable(std::span<const Operation> operations, FrameControl control, DatabaseKind kind) {
+bool controlAvailable(std::span<const Operation> operations, Control control, DatabaseKind kind) {
     const Operation* operation = findControl(operations, control);
     return operation == nullptr || operation->buttonKinds.has(kind);
 }
