@@ -105,7 +105,10 @@ public:
     // a run only, once at a time, and not again once asked for.
     void askInterruption();
 
-    // The context menu as it shows now.
+    // The context menu as it shows now. During a run (from its start to its
+    // end as the run control tells them) only Interromper, until a stop is
+    // asked for, and the records folder are enabled; outside runs every entry
+    // but Interromper, a care entry for the kinds its row serves.
     std::vector<MenuEntry> contextMenu() const;
     // An entry chosen by a click or its key: a checkable one changes its
     // mark, another one runs; a disabled one does nothing.
