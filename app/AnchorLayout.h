@@ -4,7 +4,7 @@
 #include <QSize>
 #include <vector>
 
-#include "operations/MainWindowDesign.h"
+#include "window/MainWindowDesign.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 #include "app/CatalogModel.h"
 
-#include "operations/MainWindowDesign.h"
+#include "window/MainWindowDesign.h"
 
 namespace quelvora {
 

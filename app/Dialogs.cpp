@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -68,5 +69,26 @@ void okBox(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
 void messageBox(QWidget* parent, const QString& text) { okBox(parent, QMessageBox::NoIcon, text); }
 
 void errorBox(QWidget* parent, const QString& text) { okBox(parent, QMessageBox::Critical, text); }
+
+std::optional<QString> fileDialog(QWidget* parent, FileDialog kind, const QString& caption,
+                                  const QString& filter, const QString& start) {
+    // Tests answer it as they answer the other boxes.
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool open = kind == FileDialog::Open;
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Choosing an existing file is answered by the operation itself (a
+    // restore over the database asks its own question; over another file it
+    // is refused).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, open ? QStringLiteral("Abrir") : QStringLiteral("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
 
 }  // namespace quelvora

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
-#include "operations/MainWindowDesign.h"
+#include "window/MainWindowDesign.h"
 
 class QWidget;
 
@@ -33,5 +34,12 @@ void messageBox(QWidget* parent, const QString& text);
 // The application's error box: application title, error icon, "OK". The text
 // is shown as given; the caller adds the full stop.
 void errorBox(QWidget* parent, const QString& text);
+
+// Qt's own file dialog, not the desktop's, its captions in Portuguese: an
+// existing file to open, or the name of a file to write (an existing one is
+// the caller's to answer); nothing when cancelled.
+enum class FileDialog { Open, Save };
+std::optional<QString> fileDialog(QWidget* parent, FileDialog kind, const QString& caption,
+                                  const QString& filter, const QString& start);
 
 }  // namespace quelvora

@@ -9,8 +9,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "operations/HistoryViewerDesign.h"
-
 namespace quelvora {
 
 namespace {
@@ -22,8 +20,7 @@ QString qs(const std::string& text) {
 
 }  // namespace
 
-HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent)
-    : QDialog(parent), history_(readRunHistory(folder)), folder_(folder) {
+HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent) : QDialog(parent), runs_(folder) {
     setWindowTitle(QString::fromUtf8(design::history::kCaption));
     resize(design::history::kWidth, design::history::kHeight);
 
@@ -62,18 +59,19 @@ HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent)
     layout->addWidget(buttons);
 
     fillList();
-    connect(grd_Execucoes, &QTableWidget::currentCellChanged, this, [this](int row) { showRun(row); });
-    if (!history_.runs.empty()) grd_Execucoes->selectRow(0);
+    connect(grd_Execucoes, &QTableWidget::currentCellChanged, this,
+            [this](int row) { mmo_Registro->setPlainText(qs(runs_.record(row))); });
+    if (runs_.size() > 0) grd_Execucoes->selectRow(0);
 }
 
 void HistoryViewer::fillList() {
-    const QString notice = qs(design::history::notice(history_, folder_));
+    const QString notice = qs(runs_.notice());
     lbl_Aviso->setText(notice);
     lbl_Aviso->setVisible(!notice.isEmpty());
 
-    grd_Execucoes->setRowCount(static_cast<int>(history_.runs.size()));
-    for (int row = 0; row < grd_Execucoes->rowCount(); ++row) {
-        const auto cells = design::history::cells(history_.runs[static_cast<std::size_t>(row)], row + 1);
+    grd_Execucoes->setRowCount(runs_.size());
+    for (int row = 0; row < runs_.size(); ++row) {
+        const auto cells = runs_.row(row);
         for (int c = 0; c < grd_Execucoes->columnCount(); ++c) {
             auto* item = new QTableWidgetItem(qs(cells[static_cast<std::size_t>(c)]));
             if (design::history::kColumns[c].rightAligned) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -81,14 +79,6 @@ void HistoryViewer::fillList() {
         }
     }
     grd_Execucoes->resizeColumnsToContents();
-}
-
-void HistoryViewer::showRun(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= history_.runs.size()) {
-        mmo_Registro->clear();
-        return;
-    }
-    mmo_Registro->setPlainText(qs(design::history::recordText(readRunText(history_.runs[static_cast<std::size_t>(row)]))));
 }
 
 }  // namespace quelvora

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <string>
 
-#include "session/RunHistory.h"
+#include "window/HistoryViewerDesign.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,14 +25,10 @@ public:
     // What could not be read, or that there is nothing; hidden otherwise.
     QLabel* lbl_Aviso = nullptr;
 
-    const RunHistory& history() const { return history_; }
-
 private:
     void fillList();
-    void showRun(int row);
 
-    RunHistory history_;
-    std::string folder_;
+    design::history::RunList runs_;
 };
 
 }  // namespace quelvora

@@ -25,7 +25,7 @@
 #include "app/MarkDelegate.h"
 #include "app/StatusProgressBar.h"
 #include "app/uQuelvora.h"
-#include "operations/MainWindowDesign.h"
+#include "window/MainWindowDesign.h"
 
 namespace quelvora {
 
@@ -42,10 +42,10 @@ using AnyMember = std::variant<MemberOf<QGroupBox>, MemberOf<QLineEdit>, MemberO
 
 // The member of each control of the design table, in the table's order.
 struct Member {
-    design::Control control;
+    Control control;
     AnyMember member;
 };
-using enum design::Control;
+using enum Control;
 constexpr Member kMembers[] = {
     {rg_Banco, &W::rg_Banco},
     {gbx_Caminho, &W::gbx_Caminho},
@@ -74,7 +74,7 @@ constexpr bool membersInTableOrder() {
 static_assert(membersInTableOrder());
 
 // The only parent a design row names.
-constexpr MemberOf<QGroupBox> parentMember(design::Control parent) {
+constexpr MemberOf<QGroupBox> parentMember(Control parent) {
     return parent == gbx_Caminho ? &W::gbx_Caminho : nullptr;
 }
 
@@ -121,6 +121,12 @@ void setInfoBackground(QWidget* widget) {
 }
 
 }  // namespace
+
+QWidget* Tfrm_Quelvora::widget(Control control) const {
+    const auto index = static_cast<std::size_t>(control);
+    if (index >= std::size(kMembers)) return nullptr;
+    return std::visit([this](auto member) -> QWidget* { return this->*member; }, kMembers[index].member);
+}
 
 void Tfrm_Quelvora::createControls() {
     std::array<QWidget*, std::size(design::kControls)> widgets{};

@@ -1,16 +1,14 @@
 #include "app/uQuelvora.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -23,12 +21,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -37,20 +33,15 @@
 #include "app/Dialogs.h"
 #include "app/HistoryViewer.h"
 #include "app/MarkPictures.h"
-#include "catalog/Catalog.h"
-#include "catalog/SelectionFile.h"
 #include "db/DbError.h"
-#include "session/DryRunReport.h"
 
 namespace quelvora {
 
 namespace {
 
+using W = Tfrm_Quelvora;
+
 const QSize kClientDesign(design::kClientDesign.width, design::kClientDesign.height);
-using design::kDryRunCaption;
-using design::kInterruptionQuestion;
-using design::kStatusCaption;
-using design::kWindowCaption;
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 QString qs(const std::string& utf8) { return QString::fromStdString(utf8); }
@@ -66,6 +57,12 @@ bool isTextEntry(const QWidget* widget) {
     return false;
 }
 
+// The member that holds each menu item's action, by MenuItem; the care
+// entries are in act_Manutencao.
+QAction* W::*const kActionMembers[] = {&W::act_Interromper,    &W::act_Simular,
+                                       &W::act_CopiaSeguranca, nullptr,
+                                       &W::act_AbrirRegistros, &W::act_Historico};
+
 }  // namespace
 
 Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
@@ -75,13 +72,13 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
       operations_(operations),
       // As Firebird's own tools: ISC_USER, ISC_PASSWORD and ISC_ROLE before the settings.
       session_(*this, settings_, resolveCredentials(settings_, {}, credentialEnvironment())),
-      runs_(session_),
+      model_(*this, *this, settings_, operations_, session_, CDS_TABELAS),
       layout_(this, kClientDesign) {
     installWindowAccessibility();
     imgExcluir = transparentPicture(excluirBitmap());
     imgNaoExcluir = transparentPicture(naoExcluirBitmap());
 
-    setWindowTitle(qs(kWindowCaption));
+    setWindowTitle(qs(model_.caption()));
     // Tahoma where it is installed; otherwise faces of similar width, so the
     // captions fit the design's button sizes.
     QFont font;
@@ -107,7 +104,6 @@ Tfrm_Quelvora::Tfrm_Quelvora(const Settings& settings, QWidget* parent,
     }
 
     CDS_TABELAS.setObserver([this](CatalogTable::Change change, int row) { catalogChanged(change, row); });
-    session_.control().addObserver(this);
     // Key preview: the window sees every key before the focused control. The
     // same application-wide filter also sees the grid's double-clicks.
     qApp->installEventFilter(this);
@@ -127,93 +123,56 @@ void Tfrm_Quelvora::connectHandlers() {
     connect(rg_BancoItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) rg_BancoClick();
     });
-    connect(btnIniciar, &QPushButton::clicked, this, [this] { btnIniciarClick(); });
-    connect(btn_Remover_Estabelecimento_Zorvan, &QPushButton::clicked, this,
-            [this] { btn_Remover_Estabelecimento_ZorvanClick(); });
-    connect(btn_Remover_Local_99, &QPushButton::clicked, this, [this] { btn_Remover_Local_99Click(); });
-    connect(btn_Remover_Usuario, &QPushButton::clicked, this, [this] { btn_Remover_UsuarioClick(); });
-    connect(btnFechar, &QPushButton::clicked, this, [this] { btnFecharClick(); });
-    connect(btn_AbrirSelecao, &QPushButton::clicked, this, [this] { btn_AbrirSelecaoClick(); });
-    connect(btn_SalvarSelecao, &QPushButton::clicked, this, [this] { btn_SalvarSelecaoClick(); });
-    connect(cb_Produtos, &QCheckBox::clicked, this, [this] { cb_ProdutosClick(); });
-    connect(cb_Tabelas, &QCheckBox::clicked, this, [this] { cb_TabelasClick(); });
+    for (const design::ControlRow& row : design::kControls)
+        if (auto* button = qobject_cast<QAbstractButton*>(widget(row.control)))
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, control = row.control](bool checked) { controlClicked(control, checked); });
 }
 
 void Tfrm_Quelvora::createActions() {
-    // The key is shown in the menu only: Esc is taken by the window's key
-    // handler, and only while a run goes on.
-    act_Interromper = new QAction(qs(design::kMenuInterromper) + QStringLiteral("\tEsc"), this);
-    connect(act_Interromper, &QAction::triggered, this, [this] { AskInterruption(); });
-
-    act_Simular = new QAction(qs(design::kMenuSimular), this);
-    act_Simular->setCheckable(true);
-    act_Simular->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(design::kMenuSimularAltKey)));
-    // Added to the window so that its key works with the menu closed.
-    addAction(act_Simular);
-    connect(act_Simular, &QAction::toggled, this, [this](bool on) { showDryRun(on); });
-
-    act_CopiaSeguranca = new QAction(qs(design::kMenuCopiaSeguranca), this);
-    act_CopiaSeguranca->setCheckable(true);
-    // For this window only: the program never writes the settings file.
-    act_CopiaSeguranca->setChecked(settings_.backupBeforeRun);
-
-    act_AbrirRegistros = new QAction(qs(design::kMenuAbrirRegistros), this);
-    connect(act_AbrirRegistros, &QAction::triggered, this, [this] { AbrirPastaRegistros(); });
-
-    act_Historico = new QAction(qs(design::kMenuHistorico), this);
-    connect(act_Historico, &QAction::triggered, this, [this] { AbrirHistorico(); });
-    createCareActions();
-}
-
-void Tfrm_Quelvora::AbrirHistorico() {
-    HistoryViewer viewer(stateFolder(), this);
-    viewer.exec();
-}
-
-void Tfrm_Quelvora::createCareActions() {
-    for (const operations::Operation& operation : operations_) {
-        if (operation.menuText == nullptr) continue;
-        auto* action = new QAction(qs(operation.menuText), this);
-        const operations::Operation* row = &operation;
-        connect(action, &QAction::triggered, this, [this, row] { operate(*row); });
-        act_Manutencao.emplace_back(action, row);
+    for (const MenuEntry& entry : model_.contextMenu()) {
+        // A key the window's key handler takes (Esc, during a run only) is
+        // shown in the menu only.
+        auto* action = new QAction(
+            qs(entry.text) + (entry.key != nullptr ? QLatin1Char('\t') + qs(entry.key) : QString()), this);
+        action->setCheckable(entry.checkable);
+        action->setChecked(entry.checked);
+        if (entry.altKey != 0) {
+            action->setShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(entry.altKey)));
+            // Added to the window so that its key works with the menu closed.
+            addAction(action);
+        }
+        if (entry.checkable)
+            connect(action, &QAction::toggled, this,
+                    [this, item = entry.item](bool on) { model_.check(item, on); });
+        else
+            connect(action, &QAction::triggered, this,
+                    [this, item = entry.item, row = entry.careRow] { model_.choose(item, row); });
+        menuActions_.push_back(action);
+        if (entry.item == MenuItem::Manutencao)
+            act_Manutencao.emplace_back(action, &operations_[entry.careRow]);
+        else
+            this->*kActionMembers[static_cast<int>(entry.item)] = action;
     }
 }
 
-void Tfrm_Quelvora::AbrirPastaRegistros() {
-    const std::string folder = stateFolder();
-    if (folder.empty() || !makePrivateFolder(folder)) {
-        showMessage("Não foi possível criar a pasta dos registros" +
-                    (folder.empty() ? std::string() : " " + folder) + ".");
-        return;
+void Tfrm_Quelvora::menuChanged() {
+    const std::vector<MenuEntry> entries = model_.contextMenu();
+    for (std::size_t i = 0; i < menuActions_.size(); ++i) {
+        menuActions_[i]->setEnabled(entries[i].enabled);
+        if (entries[i].checkable) menuActions_[i]->setChecked(entries[i].checked);
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder))))
-        showMessage("Não foi possível abrir a pasta dos registros: " + folder);
-}
-
-void Tfrm_Quelvora::showDryRun(bool on) {
-    setWindowTitle(on ? qs(kWindowCaption) + qs(kDryRunCaption) : qs(kWindowCaption));
 }
 
 void Tfrm_Quelvora::contextMenuEvent(QContextMenuEvent* event) {
-    const bool running = session_.running();
-    act_Interromper->setEnabled(running && !session_.control().interruptionRequested());
+    // Whether an interruption was asked for changes without a word to the window.
+    menuChanged();
     QMenu menu(this);
-    menu.addAction(act_Interromper);
-    menu.addSeparator();
-    menu.addAction(act_Simular);
-    menu.addAction(act_CopiaSeguranca);
-    if (!act_Manutencao.empty()) {
-        menu.addSeparator();
-        const DatabaseKind kind = databaseKind();
-        for (const auto& [action, row] : act_Manutencao) {
-            action->setEnabled(!running && row->kinds.has(kind));
-            menu.addAction(action);
-        }
+    const std::vector<MenuEntry> entries = model_.contextMenu();
+    for (std::size_t i = 0; i < menuActions_.size(); ++i) {
+        if (entries[i].separatorBefore) menu.addSeparator();
+        menu.addAction(menuActions_[i]);
     }
-    menu.addSeparator();
-    menu.addAction(act_AbrirRegistros);
-    menu.addAction(act_Historico);
     menu.exec(event->globalPos());
     event->accept();
 }
@@ -285,9 +244,7 @@ void Tfrm_Quelvora::operate(FrameControl button) {
 
 void Tfrm_Quelvora::operate(const operations::Operation& operation) {
     handle([&] {
-        runs_.run(operations::windowRequest(operations_, operation, CDS_TABELAS, settings_, act_Simular->isChecked(),
-                                            act_CopiaSeguranca->isChecked()),
-                  *this);
+        model_.run(operation, *this);
     });
 }
 
@@ -302,79 +259,38 @@ void Tfrm_Quelvora::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         FormShow();
-        // What the settings file held that could not be used is told once the
-        // window is on the screen, never silently dropped; on stderr too, as
-        // the command line tells it.
-        for (const SettingsProblem& problem : settings_.problems)
-            std::fprintf(stderr, "Quelvora: %s\n", settingsProblemLine(problem).c_str());
-        if (!settings_.problems.empty())
-            QTimer::singleShot(0, this, [this] { showMessage(settingsProblemsMessage(settings_.problems)); });
+        // Told once the window is on the screen, never silently dropped.
+        if (model_.reportSettingsProblems())
+            QTimer::singleShot(0, this, [this] { model_.showSettingsProblems(); });
     }
 }
 
 void Tfrm_Quelvora::FormShow() {
     handle([this] {
-        {
-            // Selecting the item here must not run rg_BancoClick a second time.
-            const QSignalBlocker blocker(rg_BancoItems);
-            rg_BancoItem(0)->setChecked(true);
-        }
-        rg_BancoClick();
+        model_.start();
         edt_Caminho->setFocus();
     });
 }
 
 void Tfrm_Quelvora::rg_BancoClick() {
-    handle([this] {
-        const bool zorvan = rg_BancoItemIndex() == 0;
-        edt_Caminho->setText(qs(zorvan ? settings_.zorvanPath : settings_.pdvPath));
-        cb_Produtos->setVisible(zorvan);
-        cb_Tabelas->setVisible(zorvan);
-        const DatabaseKind kind = zorvan ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
-        for (const operations::Operation& operation : operations_)
-            if (operation.control) setControlEnabled(*operation.control, operation.buttonKinds.has(kind));
-        CatalogBuilder(CDS_TABELAS).BuildCatalog(kind);
-        if (zorvan) {
-            cb_Produtos->setChecked(false);
-            cb_ProdutosClick();
-            cb_Tabelas->setChecked(false);
-            cb_TabelasClick();
-        }
-    });
-}
-
-void Tfrm_Quelvora::cb_ProdutosClick() {
-    handle([this] { ApplyGroupMark(CDS_TABELAS, produtosGroup(), cb_Produtos->isChecked()); });
-}
-
-void Tfrm_Quelvora::cb_TabelasClick() {
-    handle([this] { ApplyGroupMark(CDS_TABELAS, tabelasGroup(), cb_Tabelas->isChecked()); });
+    handle(
+        [this] { model_.chooseKind(rg_BancoItemIndex() == 0 ? DatabaseKind::Zorvan : DatabaseKind::Pdv); });
 }
 
 void Tfrm_Quelvora::dbg_TabelasDblClick() {
-    handle([this] { ToggleCurrentMark(CDS_TABELAS); });
+    handle([this] { model_.clicked(Control::dbg_Tabelas); });
 }
 
-void Tfrm_Quelvora::AskInterruption() {
-    // Asked from inside the run (its window messages are handled before each
-    // statement): the run waits for the answer.
-    if (!session_.running() || askingInterruption_ || session_.control().interruptionRequested()) return;
-    askingInterruption_ = true;
-    const bool stop = confirmBoxDefaultNo(this, qs(kInterruptionQuestion));
-    askingInterruption_ = false;
-    if (stop) session_.control().requestInterruption();
+void Tfrm_Quelvora::controlClicked(Control control, bool checked) {
+    if (control == Control::btnFechar) return btnFecharClick();
+    if (operations::findControl(operations_, control) != nullptr) return operate(control);
+    handle([&] { model_.clicked(control, checked); });
 }
 
 void Tfrm_Quelvora::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (session_.running()) AskInterruption();
-        return;
-    }
-    if (event->key() != Qt::Key_Space) return;
-    // A blank typed into a text entry (the path box) is only text: it must
-    // not also change which tables get emptied.
-    if (isTextEntry(focusWidget())) return;
-    dbg_TabelasDblClick();
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Space) return;
+    const auto key = event->key() == Qt::Key_Escape ? WindowModel::Key::Escape : WindowModel::Key::Space;
+    handle([&] { model_.keyPressed(key, event->modifiers() != Qt::NoModifier, isTextEntry(focusWidget())); });
 }
 
 bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
@@ -397,30 +313,8 @@ bool Tfrm_Quelvora::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm_Quelvora::btnIniciarClick() { operate(FrameControl::btnIniciar); }
-
-void Tfrm_Quelvora::btn_Remover_Estabelecimento_ZorvanClick() {
-    operate(FrameControl::btn_Remover_Estabelecimento_Zorvan);
-}
-
-void Tfrm_Quelvora::btn_Remover_Local_99Click() { operate(FrameControl::btn_Remover_Local_99); }
-
-// Input box, conversion, confirmation, then the removal.
-void Tfrm_Quelvora::btn_Remover_UsuarioClick() { operate(FrameControl::btn_Remover_Usuario); }
-
 void Tfrm_Quelvora::btnFecharClick() {
     handle([this] { close(); });
-}
-
-void Tfrm_Quelvora::btn_SalvarSelecaoClick() {
-    handle([this] { showMessage(saveSelection(selectionFileLocation(settings_), CDS_TABELAS)); });
-}
-
-void Tfrm_Quelvora::btn_AbrirSelecaoClick() {
-    handle([this] {
-        const std::string message = loadSelection(selectionFileLocation(settings_), CDS_TABELAS);
-        if (!message.empty()) showMessage(message);
-    });
 }
 
 void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
@@ -435,29 +329,51 @@ void Tfrm_Quelvora::closeEvent(QCloseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// What the window hears of each run
+// What the model shows
 
-void Tfrm_Quelvora::runStarted(const RunInfo&) {
-    pgb_Progresso->hide();
-    // The kind of run is fixed once it starts.
-    act_Simular->setEnabled(false);
-    act_CopiaSeguranca->setEnabled(false);
-    // The viewer is modal: opened from a run's RefreshWindow it would hold
-    // the run until it is closed.
-    act_Historico->setEnabled(false);
+void Tfrm_Quelvora::showKind(DatabaseKind kind) {
+    // Selecting the item here must not run rg_BancoClick.
+    const QSignalBlocker blocker(rg_BancoItems);
+    rg_BancoItem(kind == DatabaseKind::Zorvan ? 0 : 1)->setChecked(true);
 }
 
-void Tfrm_Quelvora::runFinished(const RunSummary& summary) {
-    pgb_Progresso->hide();
-    act_Simular->setEnabled(true);
-    act_CopiaSeguranca->setEnabled(true);
-    act_Historico->setEnabled(true);
-    // Told where a person starting the program from a terminal sees it; the
-    // window's own flows have no place for it.
-    if (!runs_.record().written()) std::fprintf(stderr, "Quelvora: %s\n", runs_.record().failure().c_str());
-    if (summary.dryRun)
-        for (const std::string& line : dryRunTotalsLines(summary)) appendLog(line);
+void Tfrm_Quelvora::showPath(const std::string& path) { edt_Caminho->setText(qs(path)); }
+
+void Tfrm_Quelvora::showControl(Control control, bool visible) {
+    if (QWidget* shown = widget(control)) shown->setVisible(visible);
 }
+
+void Tfrm_Quelvora::checkControl(Control control, bool checked) {
+    if (auto* box = qobject_cast<QAbstractButton*>(widget(control))) box->setChecked(checked);
+}
+
+void Tfrm_Quelvora::showCaption(const std::string& caption) { setWindowTitle(qs(caption)); }
+
+void Tfrm_Quelvora::showProgress(int value, int maximum, bool first) {
+    // QProgressBar repaints itself at once on a new value; with its updates
+    // held it only marks itself for painting, and the status panel's repaint
+    // in RefreshWindow, which follows before the statement, paints it along.
+    pgb_Progresso->setUpdatesEnabled(false);
+    pgb_Progresso->setRange(0, maximum);
+    pgb_Progresso->setValue(value);
+    pgb_Progresso->setUpdatesEnabled(true);
+    if (first) pgb_Progresso->show();
+}
+
+void Tfrm_Quelvora::hideProgress() { pgb_Progresso->hide(); }
+
+bool Tfrm_Quelvora::confirmDefaultNo(const std::string& text) { return confirmBoxDefaultNo(this, qs(text)); }
+
+bool Tfrm_Quelvora::openFolder(const std::string& folder) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
+}
+
+void Tfrm_Quelvora::showHistory(const std::string& folder) {
+    HistoryViewer viewer(folder, this);
+    viewer.exec();
+}
+
+void Tfrm_Quelvora::runOperation(const operations::Operation& row) { operate(row); }
 
 // ---------------------------------------------------------------------------
 // RefreshWindow and the OperationHost
@@ -477,48 +393,19 @@ void Tfrm_Quelvora::refreshWindow() { RefreshWindow(); }
 void Tfrm_Quelvora::processMessages() { QCoreApplication::processEvents(); }
 
 void Tfrm_Quelvora::setStatusText(const std::string& text) {
-    setStatusMessage(sbr_MsgPanel, qs(text), qs(kStatusCaption));
+    setStatusMessage(sbr_MsgPanel, qs(text), qs(design::kStatusCaption));
 }
 
 void Tfrm_Quelvora::clearLog() { mmo_Log->clear(); }
 
 void Tfrm_Quelvora::appendLog(const std::string& text) { mmo_Log->appendPlainText(toDisplayText(qs(text))); }
 
-void Tfrm_Quelvora::setControlEnabled(FrameControl control, bool enabled) {
-    QWidget* widget = nullptr;
-    switch (control) {
-        case FrameControl::btnIniciar:
-            widget = btnIniciar;
-            break;
-        case FrameControl::btnFechar:
-            widget = btnFechar;
-            break;
-        case FrameControl::btn_Remover_Estabelecimento_Zorvan:
-            widget = btn_Remover_Estabelecimento_Zorvan;
-            break;
-        case FrameControl::btn_Remover_Local_99:
-            widget = btn_Remover_Local_99;
-            break;
-        case FrameControl::btn_Remover_Usuario:
-            widget = btn_Remover_Usuario;
-            break;
-        case FrameControl::dbg_Tabelas:
-            widget = dbg_Tabelas;
-            break;
-        case FrameControl::mmo_Log:
-            widget = mmo_Log;
-            break;
-        case FrameControl::rg_Banco:
-            widget = rg_Banco;
-            break;
-        case FrameControl::gbx_Caminho:
-            widget = gbx_Caminho;  // takes edt_Caminho with it
-            break;
-    }
-    if (widget != nullptr) widget->setEnabled(enabled);
+void Tfrm_Quelvora::setControlEnabled(Control control, bool enabled) {
+    // A group box takes what it holds with it.
+    if (QWidget* changed = widget(control)) changed->setEnabled(enabled);
 }
 
-bool Tfrm_Quelvora::controlAvailable(FrameControl control, DatabaseKind kind) {
+bool Tfrm_Quelvora::controlAvailable(Control control, DatabaseKind kind) {
     return operations::controlAvailable(operations_, control, kind);
 }
 
@@ -533,9 +420,7 @@ void Tfrm_Quelvora::setBusyCursor(bool busy) {
 
 std::string Tfrm_Quelvora::databasePath() { return edt_Caminho->text().toStdString(); }
 
-DatabaseKind Tfrm_Quelvora::databaseKind() {
-    return rg_BancoItemIndex() == 0 ? DatabaseKind::Zorvan : DatabaseKind::Pdv;
-}
+DatabaseKind Tfrm_Quelvora::databaseKind() { return model_.kind(); }
 
 bool Tfrm_Quelvora::confirm(const std::string& text) { return confirmBox(this, qs(text)); }
 
@@ -548,45 +433,12 @@ void Tfrm_Quelvora::showMessage(const std::string& text) { messageBox(this, qs(t
 
 std::optional<std::string> Tfrm_Quelvora::chooseFile(FileChoice choice, const std::string& caption,
                                                      const std::string& filter, const std::string& start) {
-    // Qt's own dialog, not the desktop's: its captions are set here in
-    // Portuguese, and tests answer it as they answer the other boxes.
-    QFileDialog dialog(this, qs(caption), qs(start), qs(filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const bool open = choice == FileChoice::Open;
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // Choosing an existing file is answered by the operation itself (a
-    // restore over the database asks its own question; over another file it
-    // is refused).
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setLabelText(QFileDialog::Accept, open ? QStringLiteral("Abrir") : QStringLiteral("Salvar"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nome do arquivo:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    const std::optional<QString> file =
+        fileDialog(this, choice == FileChoice::Open ? FileDialog::Open : FileDialog::Save, qs(caption),
+                   qs(filter), qs(start));
+    return file ? std::optional(file->toStdString()) : std::nullopt;
 }
 
-void Tfrm_Quelvora::progress(int done, int total) {
-    // Shown as the command line shows it: the step that starts, of the total.
-    const int maximum = std::max(total, 1);
-    const int value = std::clamp(done + 1, 0, maximum);
-    // Painting the bar at every step doubles what a run of small statements
-    // spends on the window: its value is set when the run shows it first,
-    // on the last step, and otherwise at most ten times a second, which is
-    // every step of a run slow enough to be watched.
-    const bool first = pgb_Progresso->isHidden();
-    if (!first && value != maximum && progressShown_.isValid() && progressShown_.elapsed() < 100) return;
-    progressShown_.start();
-    // QProgressBar repaints itself at once on a new value; with its updates
-    // held it only marks itself for painting, and the status panel's repaint
-    // in RefreshWindow, which follows before the statement, paints it along.
-    pgb_Progresso->setUpdatesEnabled(false);
-    pgb_Progresso->setRange(0, maximum);
-    pgb_Progresso->setValue(value);
-    pgb_Progresso->setUpdatesEnabled(true);
-    if (first) pgb_Progresso->show();
-}
+void Tfrm_Quelvora::progress(int done, int total) { model_.progress(done, total); }
 
 }  // namespace quelvora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,7 +10,7 @@
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
-#include "session/StateFolder.h"
+#include "window/WindowModel.h"
 
 class QAction;
 class QButtonGroup;
@@ -33,12 +32,12 @@ namespace quelvora {
 class CatalogModel;
 
 // The main window: its controls, the catalog and the database session. It
-// starts the operations and shows what they report; the work itself lives in
-// the session, the catalog and the operations.
+// hands its events to the window model and shows what the model and the
+// operations report; the work itself lives below it.
 class Tfrm_Quelvora : public QWidget,
                       public OperationHost,
-                      public RunObserver,
-                      public operations::RunListener {
+                      private WindowSkin,
+                      private operations::RunListener {
     Q_OBJECT
 public:
     explicit Tfrm_Quelvora(const Settings& settings, QWidget* parent = nullptr,
@@ -67,12 +66,13 @@ public:
     QLabel* sbr_MsgPanel = nullptr;
     // Beside the panel, at the right: the progress of a run, hidden outside runs.
     QProgressBar* pgb_Progresso = nullptr;
-    // The window's context menu, beside the fixed controls.
-    QAction* act_Interromper = nullptr;     // during a run; also Esc
+    // The window's context menu, beside the fixed controls: the model's
+    // entries, which say when each is enabled.
+    QAction* act_Interromper = nullptr;     // also Esc
     QAction* act_Simular = nullptr;         // checkable, Alt+M: every operation as a dry run
     QAction* act_AbrirRegistros = nullptr;  // opens the run records' folder
     QAction* act_CopiaSeguranca = nullptr;  // checkable: a backup before every run
-    QAction* act_Historico = nullptr;       // the run history, outside runs
+    QAction* act_Historico = nullptr;       // the run history
     // The database-care operations of the table, in its order, each with its row.
     std::vector<std::pair<QAction*, const operations::Operation*>> act_Manutencao;
     // The two mark pictures, already transparent.
@@ -96,23 +96,10 @@ public:
     void FormShow();
     void FormKeyDown(QKeyEvent* event);
     void rg_BancoClick();
-    void btnIniciarClick();
-    void btn_Remover_Estabelecimento_ZorvanClick();
-    void btn_Remover_Local_99Click();
-    void btn_Remover_UsuarioClick();
     void btnFecharClick();
-    void btn_AbrirSelecaoClick();
-    void btn_SalvarSelecaoClick();
-    void cb_ProdutosClick();
-    void cb_TabelasClick();
     void dbg_TabelasDblClick();
-    // Opens the folder of the run records in the desktop's file manager.
-    void AbrirPastaRegistros();
-    // Shows the runs of the records and each one's record, read-only.
-    void AbrirHistorico();
-    // Esc during a run, or the context menu: asks whether to stop after the
-    // statement in progress.
-    void AskInterruption();
+    // Any other button or check box of the design table.
+    void controlClicked(Control control, bool checked);
 
     void RefreshWindow();
 
@@ -127,8 +114,8 @@ public:
     void appendLog(const std::string& text) override;
     void refreshWindow() override;
     void processMessages() override;
-    void setControlEnabled(FrameControl control, bool enabled) override;
-    bool controlAvailable(FrameControl control, DatabaseKind kind) override;
+    void setControlEnabled(Control control, bool enabled) override;
+    bool controlAvailable(Control control, DatabaseKind kind) override;
     void setBusyCursor(bool busy) override;
     std::string databasePath() override;
     DatabaseKind databaseKind() override;
@@ -140,16 +127,6 @@ public:
                                           const std::string& start) override;
     void progress(int done, int total) override;
 
-    // RunObserver: the progress bar goes with the run; a dry run's totals
-    // follow its log entries.
-    void runStarted(const RunInfo& info) override;
-    void runFinished(const RunSummary& summary) override;
-
-    // RunListener: a run that failed gets the error box; no step after a run
-    // once a close was asked for.
-    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
-    bool closing() override { return closePending_; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -160,8 +137,12 @@ protected:
 private:
     // The controls as designed (WindowControls.cpp).
     void createControls();
+    // The widget of a control of the design table.
+    QWidget* widget(Control control) const;
     // Binds each control's event to its handler.
     void connectHandlers();
+    // The context menu's actions, one for each of the model's entries.
+    void createActions();
     void catalogChanged(CatalogTable::Change change, int row);
     void currentRowChanged(int row);
     // Runs a handler's body: an error that leaves it goes to the error box;
@@ -170,26 +151,40 @@ private:
     void handle(Body&& body);
     // The row of an operation's button, run as operate(row) does.
     void operate(FrameControl button);
-    void showDryRun(bool on);
-    void createCareActions();
-    void createActions();
+    // WindowSkin: what the model shows.
+    void showKind(DatabaseKind kind) override;
+    void showPath(const std::string& path) override;
+    void showControl(Control control, bool visible) override;
+    void checkControl(Control control, bool checked) override;
+    void showCaption(const std::string& caption) override;
+    void showProgress(int value, int maximum, bool first) override;
+    void hideProgress() override;
+    void menuChanged() override;
+    bool confirmDefaultNo(const std::string& text) override;
+    bool openFolder(const std::string& folder) override;
+    void showHistory(const std::string& folder) override;
+    void runOperation(const operations::Operation& row) override;
+
+    // RunListener: a run that failed gets the error box; no step after a run
+    // once a close was asked for.
+    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
+    bool closing() override { return closePending_; }
 
     Settings settings_;
     std::span<const operations::Operation> operations_;
     Session session_;
-    // The runs' life and their records in the month's file of the state folder.
-    operations::RunService runs_;
     CatalogTable CDS_TABELAS;
+    WindowModel model_;
     CatalogModel* DS_TABELAS = nullptr;
     QButtonGroup* rg_BancoItems = nullptr;
+    // The context menu's actions in the order of the model's entries.
+    std::vector<QAction*> menuActions_;
     AnchorLayout layout_;
     bool shown_ = false;
     bool busy_ = false;
     bool closePending_ = false;
     bool syncingCursor_ = false;
-    bool askingInterruption_ = false;
     bool unexpectedError_ = false;
-    QElapsedTimer progressShown_;  // since the progress bar's value last changed
 };
 
 }  // namespace quelvora

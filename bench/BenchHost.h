@@ -54,8 +54,8 @@ public:
     }
     void refreshWindow() override { ++refreshCount; }
     void processMessages() override { ++processCount; }
-    void setControlEnabled(FrameControl, bool) override {}
-    bool controlAvailable(FrameControl control, DatabaseKind k) override {
+    void setControlEnabled(Control, bool) override {}
+    bool controlAvailable(Control control, DatabaseKind k) override {
         return operations::controlAvailable(operations::table(), control, k);
     }
     void setBusyCursor(bool) override {}

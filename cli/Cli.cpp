@@ -1,21 +1,16 @@
 #include "cli/Cli.h"
 
-#include <cctype>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
-#include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
-#include "catalog/SelectionFile.h"
-#include "operations/RunService.h"
 #include "cli/HistoryCommand.h"
+#include "cli/JsonReport.h"
 #include "cli/Options.h"
 #include "cli/Printing.h"
-#include "cli/JsonReport.h"
+#include "operations/RunService.h"
 #include "db/DbError.h"
 #include "db/Version.h"
 #include "platform/Paths.h"
@@ -30,13 +25,6 @@
 #include "session/StateFolder.h"
 
 namespace quelvora::cli {
-
-namespace {
-
-using operations::CareOptions;
-using operations::Operation;
-
-}  // namespace
 
 namespace {
 

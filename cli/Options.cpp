@@ -7,11 +7,15 @@
 #include <system_error>
 
 #include "catalog/Catalog.h"
+#include "catalog/SelectionFile.h"
+#include "cli/CliHost.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "session/Credentials.h"
 
 namespace quelvora::cli {
+
+using operations::CareOptions;
 
 const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
 

@@ -122,7 +122,7 @@ constexpr std::array kOperations = {
         .deletesRows = true,
         .usage = "clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]",
         .summary = "limpa as tabelas marcadas do catálogo",
-        .control = FrameControl::btnIniciar,
+        .control = Control::btnIniciar,
         .kinds = kBothKinds,
         .buttonKinds = kBothKinds,
         .usesMarks = true,
@@ -138,7 +138,7 @@ constexpr std::array kOperations = {
         .deletesRows = true,
         .usage = "remove-establishment CÓDIGO [opções]",
         .summary = "remove um estabelecimento e tudo o que está ligado a ele (ZORVAN)",
-        .control = FrameControl::btn_Remover_Estabelecimento_Zorvan,
+        .control = Control::btn_Remover_Estabelecimento_Zorvan,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
         .usesMarks = false,
@@ -154,7 +154,7 @@ constexpr std::array kOperations = {
         .deletesRows = true,
         .usage = "remove-local99 [opções]",
         .summary = "remove o local '99' de todos os estabelecimentos e o movimento ligado a ele (ZORVAN)",
-        .control = FrameControl::btn_Remover_Local_99,
+        .control = Control::btn_Remover_Local_99,
         .kinds = kZorvanOnly,
         .buttonKinds = kZorvanOnly,
         .usesMarks = false,
@@ -170,7 +170,7 @@ constexpr std::array kOperations = {
         .deletesRows = true,
         .usage = "remove-user CÓDIGO [opções]",
         .summary = "remove um usuário e passa os clientes dele ao usuário genérico (ZORVAN)",
-        .control = FrameControl::btn_Remover_Usuario,
+        .control = Control::btn_Remover_Usuario,
         .kinds = kZorvanOnly,
         .buttonKinds = kBothKinds,
         .usesMarks = false,
@@ -311,13 +311,13 @@ const Operation* findCommand(std::span<const Operation> operations, std::string_
     return nullptr;
 }
 
-const Operation* findControl(std::span<const Operation> operations, FrameControl control) {
+const Operation* findControl(std::span<const Operation> operations, Control control) {
     for (const Operation& operation : operations)
         if (operation.control == control) return &operation;
     return nullptr;
 }
 
-bool controlAvailable(std::span<const Operation> operations, FrameControl control, DatabaseKind kind) {
+bool controlAvailable(std::span<const Operation> operations, Control control, DatabaseKind kind) {
     const Operation* operation = findControl(operations, control);
     return operation == nullptr || operation->buttonKinds.has(kind);
 }

@@ -97,7 +97,7 @@ struct Operation {
     std::string_view usage{};
     std::string_view summary{};  // what it does, in one line (quelvora-cli --commands)
     // Its button in the window; none for an operation of the context menu.
-    std::optional<FrameControl> control;
+    std::optional<Control> control;
     Kinds kinds;               // the kinds of database it runs on
     Kinds buttonKinds;         // the kinds with which its button is enabled outside runs
     bool usesMarks;            // runs on the catalog's marks
@@ -129,11 +129,11 @@ std::span<const Operation> table();
 
 // The row of a command, or of a window control; null when there is none.
 const Operation* findCommand(std::span<const Operation> operations, std::string_view command);
-const Operation* findControl(std::span<const Operation> operations, FrameControl control);
+const Operation* findControl(std::span<const Operation> operations, Control control);
 
 // Whether the control is enabled outside runs while the kind is selected:
 // an operation's button as its row says, every other control always.
-bool controlAvailable(std::span<const Operation> operations, FrameControl control, DatabaseKind kind);
+bool controlAvailable(std::span<const Operation> operations, Control control, DatabaseKind kind);
 
 // What the host gives a run beside its session.
 struct Given {

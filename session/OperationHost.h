@@ -7,21 +7,33 @@
 
 namespace quelvora {
 
-// The controls that the operation frame disables and enables again, in the
-// frame's order.
-enum class FrameControl {
-    btnIniciar,
-    btnFechar,
+// The main window's controls, by their names in its design, in the order of
+// creation (the order assistive technology lists them in). None: no control,
+// the window itself.
+enum class Control {
+    rg_Banco,
+    gbx_Caminho,
+    edt_Caminho,
+    dbg_Tabelas,
+    mmo_Log,
+    Label1,
     btn_Remover_Estabelecimento_Zorvan,
     btn_Remover_Local_99,
     btn_Remover_Usuario,
-    dbg_Tabelas,
-    mmo_Log,
-    rg_Banco,
-    gbx_Caminho,
+    btn_AbrirSelecao,
+    btn_SalvarSelecao,
+    Bevel1,
+    btnIniciar,
+    cb_Produtos,
+    cb_Tabelas,
+    btnFechar,
+    sbr_Msg,
+    None,
 };
-// The number of controls: follows the last enumerator.
-inline constexpr int kFrameControlCount = static_cast<int>(FrameControl::gbx_Caminho) + 1;
+inline constexpr int kControlCount = static_cast<int>(Control::None);
+// The operation frame's name for the same controls, as the command line's
+// host and the frame's tests use it.
+using FrameControl = Control;
 
 // What a log entry is: the failure count, the exit status and the run record
 // go by it, never by the entry's text.
@@ -49,10 +61,10 @@ public:
     virtual void refreshWindow() = 0;
     // Handle pending window messages once, without bringing to front.
     virtual void processMessages() = 0;
-    virtual void setControlEnabled(FrameControl control, bool enabled) = 0;
+    virtual void setControlEnabled(Control control, bool enabled) = 0;
     // Whether the control is enabled outside runs while the kind is selected:
     // the closing steps enable each control the frame disabled by it.
-    virtual bool controlAvailable(FrameControl control, DatabaseKind kind) = 0;
+    virtual bool controlAvailable(Control control, DatabaseKind kind) = 0;
     // Hourglass over the whole application (true) or the default cursor.
     virtual void setBusyCursor(bool busy) = 0;
 

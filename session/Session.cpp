@@ -7,12 +7,17 @@
 namespace quelvora {
 
 namespace {
-constexpr FrameControl kFrameControls[] = {
-    FrameControl::btnIniciar,          FrameControl::btnFechar,
-    FrameControl::btn_Remover_Estabelecimento_Zorvan, FrameControl::btn_Remover_Local_99,
-    FrameControl::btn_Remover_Usuario, FrameControl::dbg_Tabelas,
-    FrameControl::mmo_Log,             FrameControl::rg_Banco,
-    FrameControl::gbx_Caminho,
+// The controls the frame disables and enables again, in its order.
+constexpr Control kFrameControls[] = {
+    Control::btnIniciar,
+    Control::btnFechar,
+    Control::btn_Remover_Estabelecimento_Zorvan,
+    Control::btn_Remover_Local_99,
+    Control::btn_Remover_Usuario,
+    Control::dbg_Tabelas,
+    Control::mmo_Log,
+    Control::rg_Banco,
+    Control::gbx_Caminho,
 };
 }  // namespace
 
@@ -35,7 +40,7 @@ Session::Session(OperationHost& host, const Settings& settings, const Credential
 }
 
 void Session::openingSteps() {
-    for (FrameControl c : kFrameControls) host_.setControlEnabled(c, false);
+    for (Control c : kFrameControls) host_.setControlEnabled(c, false);
     if (!keepLog_) host_.clearLog();
     keepLog_ = false;
     host_.setBusyCursor(true);
@@ -44,7 +49,7 @@ void Session::openingSteps() {
 void Session::closingSteps() {
     control_.frameClosing();
     const DatabaseKind kind = host_.databaseKind();
-    for (FrameControl c : kFrameControls) host_.setControlEnabled(c, host_.controlAvailable(c, kind));
+    for (Control c : kFrameControls) host_.setControlEnabled(c, host_.controlAvailable(c, kind));
     host_.setBusyCursor(false);
     host_.setStatusText(texts::kEndOfRun);
     control_.beforeClosingCommit();

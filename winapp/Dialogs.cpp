@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "operations/MainWindowDesign.h"
 #include "winapp/Dpi.h"
 #include "winapp/WideText.h"
+#include "window/MainWindowDesign.h"
 
 namespace quelvora::win {
 

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "operations/HistoryViewerDesign.h"
-#include "session/RunHistory.h"
 #include "winapp/Dialogs.h"
 #include "winapp/Dpi.h"
 #include "winapp/WideText.h"
+#include "window/HistoryViewerDesign.h"
 
 namespace quelvora::win {
 
@@ -18,8 +17,8 @@ namespace {
 namespace history = design::history;
 
 struct Viewer {
-    RunHistory runs;
-    std::string folder;
+    explicit Viewer(const std::string& folder) : runs(folder) {}
+    history::RunList runs;
     HFONT font = nullptr;
     UINT dpi = 96;
 };
@@ -34,14 +33,7 @@ HWND child(HWND dialog, const wchar_t* className, const std::wstring& text, DWOR
 }
 
 void showRun(HWND dialog, const Viewer& viewer, int row) {
-    HWND record = GetDlgItem(dialog, kHistoryRecordId);
-    if (row < 0 || static_cast<std::size_t>(row) >= viewer.runs.runs.size()) {
-        SetWindowTextW(record, L"");
-        return;
-    }
-    const std::string text =
-        history::recordText(readRunText(viewer.runs.runs[static_cast<std::size_t>(row)]));
-    SetWindowTextW(record, displayText(text).c_str());
+    SetWindowTextW(GetDlgItem(dialog, kHistoryRecordId), displayText(viewer.runs.record(row)).c_str());
 }
 
 void fillList(HWND dialog, const Viewer& viewer) {
@@ -56,8 +48,8 @@ void fillList(HWND dialog, const Viewer& viewer) {
         column.iSubItem = c;
         ListView_InsertColumn(list, c, &column);
     }
-    for (int row = 0; row < static_cast<int>(viewer.runs.runs.size()); ++row) {
-        const auto cells = history::cells(viewer.runs.runs[static_cast<std::size_t>(row)], row + 1);
+    for (int row = 0; row < viewer.runs.size(); ++row) {
+        const auto cells = viewer.runs.row(row);
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
             std::wstring text = wide(cells[static_cast<std::size_t>(c)]);
             if (c == 0) {
@@ -112,7 +104,7 @@ void layOut(HWND dialog, const Viewer& viewer) {
 
 void setUp(HWND dialog, Viewer& viewer) {
     SetWindowTextW(dialog, wide(history::kCaption).c_str());
-    const std::string notice = history::notice(viewer.runs, viewer.folder);
+    const std::string& notice = viewer.runs.notice();
     HWND noticeLabel =
         child(dialog, L"STATIC", displayText(notice), SS_LEFT | SS_NOPREFIX, 0, kDialogTextId, viewer.font);
     if (notice.empty()) ShowWindow(noticeLabel, SW_HIDE);
@@ -147,7 +139,7 @@ void setUp(HWND dialog, Viewer& viewer) {
                  around.top + (around.bottom - around.top - outer.cy) / 2, outer.cx, outer.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     layOut(dialog, viewer);
-    if (!viewer.runs.runs.empty()) {
+    if (viewer.runs.size() > 0) {
         constexpr UINT kCurrent = LVIS_SELECTED | LVIS_FOCUSED;
         ListView_SetItemState(list, 0, kCurrent, kCurrent);
     }
@@ -193,9 +185,7 @@ INT_PTR CALLBACK viewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void showHistory(HWND owner, const std::string& folder) {
-    Viewer viewer;
-    viewer.runs = readRunHistory(folder);
-    viewer.folder = folder;
+    Viewer viewer(folder);
     viewer.dpi = windowDpi(owner);
     viewer.font = makeMessageFont(viewer.dpi);
     // DLGTEMPLATE, then empty menu, class and title arrays; DWORD-aligned.

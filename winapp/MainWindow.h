@@ -4,19 +4,18 @@
 #include <commctrl.h>
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "catalog/CatalogTable.h"
-#include "operations/MainWindowDesign.h"
 #include "operations/Operations.h"
 #include "operations/RunService.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
-#include "session/StateFolder.h"
+#include "window/MainWindowDesign.h"
+#include "window/WindowModel.h"
 
 namespace quelvora::win {
 
@@ -34,28 +33,31 @@ enum MenuCommand : int {
 
 // The identifier of a design control (WM_COMMAND, GetDlgItem), and of the
 // two items of rg_Banco.
-constexpr int controlId(design::Control control) { return 100 + static_cast<int>(control); }
+constexpr int controlId(Control control) { return 100 + static_cast<int>(control); }
 constexpr int databaseKindItemId(int index) { return 200 + index; }
 
 // The main window written with the Windows API: the controls of the design
-// table as standard controls, the catalog and the database session. It starts
-// the operations of the operation table as the Qt window does and shows what
-// they report.
-class Tfrm_Quelvora : public OperationHost, public RunObserver, public operations::RunListener {
+// table as standard controls, the catalog and the database session. It hands
+// its messages to the window model, as the Qt window hands its events, and
+// shows what the model and the operations report.
+class MainWindow : public OperationHost, private WindowSkin, private operations::RunListener {
 public:
-    explicit Tfrm_Quelvora(const Settings& settings,
-                           std::span<const operations::Operation> operations = operations::table());
-    ~Tfrm_Quelvora() override;
-    Tfrm_Quelvora(const Tfrm_Quelvora&) = delete;
-    Tfrm_Quelvora& operator=(const Tfrm_Quelvora&) = delete;
+    explicit MainWindow(const Settings& settings,
+                        std::span<const operations::Operation> operations = operations::table());
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     HWND handle() const { return window_; }
-    // A control of the design table; rg_Banco's items by their index.
-    HWND control(design::Control control) const { return controls_[static_cast<std::size_t>(control)]; }
+    // A control of the design table (none for Control::None); rg_Banco's
+    // items by their index.
+    HWND control(Control control) const {
+        return control == Control::None ? nullptr : controls_[static_cast<std::size_t>(control)];
+    }
     HWND rg_BancoItem(int index) const { return rg_BancoItems_[static_cast<std::size_t>(index)]; }
     HWND pgb_Progresso() const { return progress_; }
     HWND hints() const { return hints_; }
-    int rg_BancoItemIndex() const { return kindIndex_; }
+    int rg_BancoItemIndex() const { return model_.kind() == DatabaseKind::Zorvan ? 0 : 1; }
 
     // Shows the window; the first time, FormShow runs and the settings'
     // problems are told once the message loop runs.
@@ -68,8 +70,8 @@ public:
 
     CatalogTable& catalog() { return CDS_TABELAS; }
     Session& session() { return session_; }
-    bool dryRunChosen() const { return dryRun_; }
-    bool backupChosen() const { return backupBeforeRun_; }
+    bool dryRunChosen() const { return model_.dryRun(); }
+    bool backupChosen() const { return model_.backupBeforeRun(); }
 
     // 0, or 1 once an error that no operation expects reached the error box:
     // the program's exit status.
@@ -86,15 +88,9 @@ public:
     void FormKeyDown(WPARAM key);
     void rg_BancoClick();
     void btnFecharClick();
-    void btn_AbrirSelecaoClick();
-    void btn_SalvarSelecaoClick();
-    void cb_ProdutosClick();
-    void cb_TabelasClick();
     void dbg_TabelasDblClick();
-    void AbrirPastaRegistros();
-    // The runs of the records and each one's record, read-only.
-    void AbrirHistorico();
-    void AskInterruption();
+    // Any other button or check box of the design table.
+    void controlClicked(Control which);
     void RefreshWindow();
 
     // OperationHost.
@@ -103,8 +99,8 @@ public:
     void appendLog(const std::string& text) override;
     void refreshWindow() override;
     void processMessages() override;
-    void setControlEnabled(FrameControl control, bool enabled) override;
-    bool controlAvailable(FrameControl control, DatabaseKind kind) override;
+    void setControlEnabled(Control which, bool enabled) override;
+    bool controlAvailable(Control which, DatabaseKind kind) override;
     void setBusyCursor(bool busy) override;
     std::string databasePath() override;
     DatabaseKind databaseKind() override;
@@ -116,18 +112,19 @@ public:
                                           const std::string& start) override;
     void progress(int done, int total) override;
 
-    // RunObserver.
-    void runStarted(const RunInfo& info) override;
-    void runFinished(const RunSummary& summary) override;
-
-    // RunListener: a run that failed gets the error box; no step after a run
-    // once a close was asked for.
-    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
-    bool closing() override { return closePending_ || window_ == nullptr; }
-
 private:
+    // The window's own messages, and its styles.
+    static constexpr UINT kShowSettingsProblems = WM_APP + 1;
+    static constexpr UINT kSyncGrid = WM_APP + 2;
+    static constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
+    static constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's outer size for the designed client area at its DPI: its
+    // smallest size.
+    SIZE designedOuterSize() const;
+    // The controls (WindowControls.cpp).
     void createControls();
     void createGridColumns();
     // The grid's columns at their designed widths or their titles' if wider,
@@ -147,22 +144,37 @@ private:
     // The grid shows the catalog's rows and current row (kept in step by a
     // posted message: see catalogChanged).
     void syncGrid();
-    void setKindIndex(int index);
-    void showDryRun();
     void dpiChanged(UINT dpi, const RECT& suggested);
     template <typename Body>
     void handle(Body&& body);
     // The row of an operation's button, run as operate(row) does.
     void operate(FrameControl button);
+    // RunListener: a run that failed gets the error box; no step after a run
+    // once a close was asked for.
+    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override;
+    bool closing() override { return closePending_ || window_ == nullptr; }
     void closeRequested();
     bool isOwnWindow(HWND window) const;
+
+    // WindowSkin: what the model shows.
+    void showKind(DatabaseKind kind) override;
+    void showPath(const std::string& path) override;
+    void showControl(Control which, bool visible) override;
+    void checkControl(Control which, bool checked) override;
+    void showCaption(const std::string& caption) override;
+    void showProgress(int value, int maximum, bool first) override;
+    void hideProgress() override;
+    void menuChanged() override;
+    bool confirmDefaultNo(const std::string& text) override;
+    bool openFolder(const std::string& folder) override;
+    void showHistory(const std::string& folder) override;
+    void runOperation(const operations::Operation& row) override;
 
     Settings settings_;
     std::span<const operations::Operation> operations_;
     Session session_;
-    // The runs' life and their records in the month's file of the state folder.
-    operations::RunService runs_;
     CatalogTable CDS_TABELAS;
+    WindowModel model_;
 
     HWND window_ = nullptr;
     std::array<HWND, std::size(design::kControls)> controls_{};
@@ -174,7 +186,6 @@ private:
     HBRUSH infoBrush_ = nullptr;
     HIMAGELIST markPictures_ = nullptr;
     UINT dpi_ = 96;
-    int kindIndex_ = 0;
     std::wstring gridTextBuffer_;
 
     bool gridSyncPosted_ = false;
@@ -183,12 +194,8 @@ private:
     bool busy_ = false;
     bool closePending_ = false;
     bool syncingCursor_ = false;
-    bool askingInterruption_ = false;
     bool unexpectedError_ = false;
-    bool dryRun_ = false;
-    bool backupBeforeRun_ = false;
-    bool runKindFixed_ = false;  // during a run: dry run and backup cannot change
-    std::uint64_t progressShownAt_ = 0;
+    // The model's choices as a run takes them.
     bool progressVisible_ = false;
 };
 

@@ -102,7 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             return 1;
         }
         try {
-            quelvora::win::Tfrm_Quelvora frm_Quelvora(settings);
+            quelvora::win::MainWindow frm_Quelvora(settings);
             frm_Quelvora.show(showCommand);
             if (smokeTest) {
                 frm_Quelvora.processMessages();

@@ -17,9 +17,9 @@
 
 #include "CliTestFixture.h"
 #include "cli/Cli.h"
-#include "operations/HistoryViewerDesign.h"
 #include "session/RunHistory.h"
 #include "session/StateFolder.h"
+#include "window/HistoryViewerDesign.h"
 
 namespace quelvora::test {
 namespace {

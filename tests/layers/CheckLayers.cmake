@@ -1,8 +1,10 @@
-# Checks the direction of the layers on the sources: nothing below the window
-# includes app/ or Qt, nothing below the hosts includes cli/, the operation
-# table sits between the operations (the database care among them) and the hosts, and the operations reach the session's statement
-# objects only through its query helpers (Session::queryExists, queryInteger,
-# execute, ScopedQuery), never as members.
+# Checks the direction of the layers on the sources: nothing below the hosts
+# (app/, winapp/, cli/) includes a host, Qt or the Windows API (the platform
+# layer alone speaks to the system); nothing below the window model (window/)
+# includes it, and it sits above the operation table, which sits above the
+# operations (the database care among them); and the operations reach the
+# session's statement objects only through its query helpers
+# (Session::queryExists, queryInteger, execute, ScopedQuery), never as members.
 #   cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -27,9 +29,13 @@ function(check_sources folders regex what)
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
-check_sources("db;session;catalog;clearing;removals;refdb;operations;care" "#include [<\"](app/|cli/|Q[A-Za-z]+)" "includes a host")
+set(below_hosts "db;session;catalog;clearing;removals;refdb;operations;care;window")
+check_sources("${below_hosts}" "#include [<\"](app/|winapp/|cli/|Q[A-Za-z]+)" "includes a host")
+check_sources("${below_hosts}" "#include [<\"]([Ww]indows|windowsx|commctrl|shellapi)\\.h" "includes the Windows API")
+check_sources("db;session;catalog;clearing;removals;refdb;operations;care" "#include \"window/" "includes the window model")
 check_sources("db" "#include \"(session|catalog|clearing|removals|refdb|operations|care)/" "includes an upper layer")
-check_sources("platform" "#include \"(db|session|catalog|clearing|removals|refdb|operations|care|app|cli)/" "includes an upper layer")
+check_sources("platform" "#include \"(db|session|catalog|clearing|removals|refdb|operations|care|window|app|winapp|cli)/"
+              "includes an upper layer")
 check_sources("session;catalog" "#include \"(clearing|removals|refdb|operations|care)/" "includes an operation")
 check_sources("care" "#include \"(clearing|removals|refdb|operations)/" "includes an operation")
 check_sources("clearing;removals" "#include \"operations/" "includes the operation table")

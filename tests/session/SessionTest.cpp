@@ -75,15 +75,19 @@ TEST_F(SessionTest, BodyErrorLeavesAfterClosingStepsWithWorkCommitted) {
     EXPECT_EQ(Probe(path).count("C"), 0);
 }
 
-// Every control the enumeration names is off while the body runs and on
-// again after it (ZORVAN: none of them is PDV-only).
-TEST_F(SessionTest, FrameTurnsEveryControlOffForTheRunAndOnAfterIt) {
-    std::vector<std::size_t> onDuringTheRun;
+// The frame's controls are off while the body runs and on again after it
+// (ZORVAN: none of them is PDV-only); the window's other controls (the path
+// box goes with its group) it leaves alone.
+TEST_F(SessionTest, FrameTurnsItsControlsOffForTheRunAndOnAfterIt) {
+    std::vector<Control> onDuringTheRun;
     session.runInFrame(ConnectFailureText::Removals, [&] {
         for (std::size_t c = 0; c < host.enabled.size(); ++c)
-            if (host.enabled[c]) onDuringTheRun.push_back(c);
+            if (host.enabled[c]) onDuringTheRun.push_back(static_cast<Control>(c));
     });
-    EXPECT_EQ(onDuringTheRun, std::vector<std::size_t>{});
+    EXPECT_EQ(onDuringTheRun,
+              (std::vector<Control>{Control::edt_Caminho, Control::Label1, Control::btn_AbrirSelecao,
+                                    Control::btn_SalvarSelecao, Control::Bevel1, Control::cb_Produtos,
+                                    Control::cb_Tabelas, Control::sbr_Msg}));
     for (std::size_t c = 0; c < host.enabled.size(); ++c) EXPECT_TRUE(host.enabled[c]) << "control " << c;
 }
 

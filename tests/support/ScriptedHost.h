@@ -33,13 +33,13 @@ public:
     std::vector<std::string> confirmTexts;
     std::vector<std::string> inputPrompts;
     std::vector<std::string> messages;
-    std::vector<std::pair<FrameControl, bool>> controlChanges;
+    std::vector<std::pair<Control, bool>> controlChanges;
     std::vector<bool> cursorChanges;
     int refreshCount = 0;
     int processCount = 0;
     int clearLogCount = 0;
-    // Indexed by FrameControl; every control starts enabled.
-    std::array<bool, kFrameControlCount> enabled = allEnabled();
+    // Indexed by Control; every control starts enabled.
+    std::array<bool, kControlCount> enabled = allEnabled();
     bool busy = false;
 
     // Called at every refreshWindow/processMessages: lets a test act "during"
@@ -60,11 +60,11 @@ public:
         ++processCount;
         if (onRefresh) onRefresh();
     }
-    void setControlEnabled(FrameControl control, bool on) override {
+    void setControlEnabled(Control control, bool on) override {
         controlChanges.emplace_back(control, on);
         enabled[static_cast<std::size_t>(control)] = on;
     }
-    bool controlAvailable(FrameControl control, DatabaseKind k) override {
+    bool controlAvailable(Control control, DatabaseKind k) override {
         return operations::controlAvailable(operations::table(), control, k);
     }
     void setBusyCursor(bool b) override {
@@ -90,14 +90,14 @@ public:
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
 
-    static std::array<bool, kFrameControlCount> allEnabled() {
-        std::array<bool, kFrameControlCount> all{};
+    static std::array<bool, kControlCount> allEnabled() {
+        std::array<bool, kControlCount> all{};
         all.fill(true);
         return all;
     }
 
     std::string lastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
-    bool isEnabled(FrameControl c) const { return enabled[static_cast<std::size_t>(c)]; }
+    bool isEnabled(Control c) const { return enabled[static_cast<std::size_t>(c)]; }
 };
 
 // Runs the operation table's row of the command as its button does: the

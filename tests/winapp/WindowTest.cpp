@@ -14,12 +14,11 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DialogScript.h"
-#include "operations/MainWindowDesign.h"
 #include "operations/Operations.h"
 #include "session/RunRecord.h"
 #include "session/Settings.h"
@@ -28,11 +27,12 @@
 #include "winapp/HistoryViewer.h"
 #include "winapp/MainWindow.h"
 #include "winapp/WideText.h"
+#include "window/MainWindowDesign.h"
 
 using namespace quelvora;
 using quelvora::test::DialogScript;
 using quelvora::test::SeenDialog;
-using C = quelvora::design::Control;
+using C = quelvora::Control;
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
     }
 
     void open(const Settings& settings, std::span<const operations::Operation> rows = operations::table()) {
-        w_ = std::make_unique<win::Tfrm_Quelvora>(settings, rows);
+        w_ = std::make_unique<win::MainWindow>(settings, rows);
         w_->show(SW_SHOWNORMAL);
         w_->processMessages();
     }
@@ -166,7 +166,7 @@ protected:
     static inline test::TempDir* dir_ = nullptr;
     static inline std::string selectionPath_;
     static inline std::string settingsPath_;
-    std::unique_ptr<win::Tfrm_Quelvora> w_;
+    std::unique_ptr<win::MainWindow> w_;
 };
 
 TEST_F(WindowTest, StartUpState) {
@@ -785,7 +785,7 @@ TEST_F(WindowTest, CareAndHistoryEntriesAreOffDuringARun) {
     std::vector<std::pair<std::wstring, bool>> during;
     // Read from inside the run: the status shows the connect step.
     struct Look : RunObserver {
-        win::Tfrm_Quelvora* window;
+        win::MainWindow* window;
         std::vector<std::pair<std::wstring, bool>>* seen;
         void runStarted(const RunInfo&) override {
             HMENU menu = window->contextMenu();
@@ -914,7 +914,7 @@ ViewerSeen readViewer(HWND dialog) {
     return seen;
 }
 
-ViewerSeen openHistory(win::Tfrm_Quelvora& window) {
+ViewerSeen openHistory(win::MainWindow& window) {
     ViewerSeen seen;
     DialogScript script;
     script.inspect([&](HWND dialog) { seen = readViewer(dialog); }, L"Fechar");

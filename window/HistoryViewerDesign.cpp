@@ -1,4 +1,4 @@
-#include "operations/HistoryViewerDesign.h"
+#include "window/HistoryViewerDesign.h"
 
 #include <optional>
 
@@ -37,6 +37,18 @@ std::string recordText(const RunText& text) {
     std::string shown = platform::printableText(text.problem.empty() ? text.text : text.problem);
     if (text.cut) shown += "\n[registro longo demais: o restante não é mostrado]\n";
     return shown;
+}
+
+RunList::RunList(const std::string& folder)
+    : history_(readRunHistory(folder)), notice_(history::notice(history_, folder)) {}
+
+std::array<std::string, kColumnCount> RunList::row(int index) const {
+    return cells(history_.runs.at(static_cast<std::size_t>(index)), index + 1);
+}
+
+std::string RunList::record(int index) const {
+    if (index < 0 || index >= size()) return {};
+    return recordText(readRunText(history_.runs[static_cast<std::size_t>(index)]));
 }
 
 }  // namespace quelvora::design::history

@@ -44,4 +44,22 @@ std::string notice(const RunHistory& history, const std::string& folder);
 // damaged record holds as platform::printableText shows it.
 std::string recordText(const RunText& text);
 
+// The runs of a folder's records as the viewer lists them, read once.
+class RunList {
+public:
+    explicit RunList(const std::string& folder);
+
+    // Above the list (notice()); empty when there is nothing to say.
+    const std::string& notice() const { return notice_; }
+    int size() const { return static_cast<int>(history_.runs.size()); }
+    // The cells of the row at index, 0 the newest.
+    std::array<std::string, kColumnCount> row(int index) const;
+    // The record pane's text for the row at index; empty outside the list.
+    std::string record(int index) const;
+
+private:
+    RunHistory history_;
+    std::string notice_;
+};
+
 }  // namespace quelvora::design::history

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <span>
 
+#include "session/OperationHost.h"
+
 namespace quelvora {
 
 enum Anchor : int { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
@@ -51,29 +53,6 @@ constexpr Rect anchoredRect(const Rect& designed, Size parentDesign, Size parent
     r.height = std::max(r.height, 0);
     return r;
 }
-
-// The controls of the main window, in the order of creation, which is also
-// the order assistive technology lists them in.
-enum class Control {
-    rg_Banco,
-    gbx_Caminho,
-    edt_Caminho,
-    dbg_Tabelas,
-    mmo_Log,
-    Label1,
-    btn_Remover_Estabelecimento_Zorvan,
-    btn_Remover_Local_99,
-    btn_Remover_Usuario,
-    btn_AbrirSelecao,
-    btn_SalvarSelecao,
-    Bevel1,
-    btnIniciar,
-    cb_Produtos,
-    cb_Tabelas,
-    btnFechar,
-    sbr_Msg,
-    None,  // no parent: the window itself
-};
 
 struct ControlRow {
     Control control;
@@ -161,7 +140,7 @@ using table::kControls;
 constexpr bool rowsInControlOrder() {
     for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i)
         if (static_cast<int>(kControls[i].control) != i) return false;
-    return static_cast<int>(std::size(kControls)) == static_cast<int>(Control::None);
+    return static_cast<int>(std::size(kControls)) == kControlCount;
 }
 static_assert(rowsInControlOrder());
 

@@ -1,0 +1,456 @@
+// The main window's controls: the standard control of each row of the design
+// table, their fonts, hints, names and places, and the grid over the catalog.
+
+#include "winapp/MainWindow.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+
+#include "winapp/Dialogs.h"
+#include "winapp/Dpi.h"
+#include "winapp/MarkPictures.h"
+#include "winapp/WideText.h"
+
+namespace quelvora::win {
+
+namespace {
+
+// The column of the grid that shows the mark picture, and the one whose
+// numbers are right-aligned: the list view aligns its first column left
+// whatever it is told, so both are drawn here.
+constexpr int kIdColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kMarkColumn = 2;
+
+// What kind of standard control each row of the design table is, in the
+// table's order.
+struct ControlKind {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle = 0;
+};
+constexpr DWORD kPushButton = BS_PUSHBUTTON;
+// Not a tab stop: only the log, the kind, the path and the grid are.
+constexpr DWORD kCheckBox = BS_AUTOCHECKBOX;
+// clang-format off
+constexpr ControlKind kKinds[] = {
+    {L"BUTTON",        BS_GROUPBOX},                                                      // rg_Banco
+    {L"BUTTON",        BS_GROUPBOX | WS_GROUP},                                           // gbx_Caminho
+    {L"EDIT",          ES_AUTOHSCROLL | WS_TABSTOP,                     WS_EX_CLIENTEDGE}, // edt_Caminho
+    {WC_LISTVIEWW,     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
+                                                                        WS_EX_CLIENTEDGE}, // dbg_Tabelas
+    {L"EDIT",          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
+                                                                        WS_EX_CLIENTEDGE}, // mmo_Log
+    {L"STATIC",        SS_LEFT | SS_NOPREFIX},                                            // Label1
+    {L"BUTTON",        kPushButton},                                 // btn_Remover_Estabelecimento_Zorvan
+    {L"BUTTON",        kPushButton},                                 // btn_Remover_Local_99
+    {L"BUTTON",        kPushButton},                                 // btn_Remover_Usuario
+    {L"BUTTON",        kPushButton},                                 // btn_AbrirSelecao
+    {L"BUTTON",        kPushButton},                                 // btn_SalvarSelecao
+    {L"STATIC",        SS_ETCHEDHORZ},                               // Bevel1
+    {L"BUTTON",        kPushButton},                                 // btnIniciar
+    {L"BUTTON",        kCheckBox},                                   // cb_Produtos
+    {L"BUTTON",        kCheckBox},                                   // cb_Tabelas
+    {L"BUTTON",        kPushButton},                                 // btnFechar
+    // Placed by the window's anchors, not by the status bar's own rule.
+    {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER},                // sbr_Msg
+};
+// clang-format on
+static_assert(std::size(kKinds) == std::size(design::kControls));
+
+bool isPushButton(Control control) {
+    const ControlKind& kind = kKinds[static_cast<int>(control)];
+    return kind.style == kPushButton && std::wstring_view(kind.className) == L"BUTTON";
+}
+
+// Push buttons of this window never take the keyboard focus: each has a key
+// instead. The standard button takes the focus on a mouse press, so the
+// press is followed here: pushed while the mouse is held inside, clicked
+// when it is let go inside. BM_CLICK comes this way too.
+LRESULT CALLBACK noFocusButton(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                               DWORD_PTR) {
+    auto inside = [button, lParam] {
+        RECT r;
+        GetClientRect(button, &r);
+        const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return PtInRect(&r, p) != FALSE;
+    };
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (!IsWindowEnabled(button)) return 0;
+            SetCapture(button);
+            SendMessageW(button, BM_SETSTATE, TRUE, 0);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == button) SendMessageW(button, BM_SETSTATE, inside() ? TRUE : FALSE, 0);
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == button) {
+                const bool clicked = inside();
+                ReleaseCapture();
+                SendMessageW(button, BM_SETSTATE, FALSE, 0);
+                if (clicked)
+                    SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(button));
+            }
+            return 0;
+        case WM_CAPTURECHANGED:
+            SendMessageW(button, BM_SETSTATE, FALSE, 0);
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(button, noFocusButton, id);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+design::Rect scaledRect(const design::Rect& r, UINT dpi) {
+    return {scaled(r.left, dpi), scaled(r.top, dpi), scaled(r.width, dpi), scaled(r.height, dpi)};
+}
+
+design::Size scaledSize(design::Size s, UINT dpi) { return {scaled(s.width, dpi), scaled(s.height, dpi)}; }
+
+}  // namespace
+
+SIZE MainWindow::designedOuterSize() const {
+    // The design's client area with this system's frame: 800 x 600 with the
+    // standard frame of 8 pixels a side.
+    const design::Size client = scaledSize(design::kClientDesign, dpi_);
+    return outerSize(client.width, client.height, kWindowStyle, kWindowExStyle, dpi_);
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void MainWindow::createControls() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    auto create = [&](const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+                      int id) {
+        return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                               window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    };
+    for (std::size_t i = 0; i < std::size(design::kControls); ++i) {
+        const design::ControlRow& row = design::kControls[i];
+        const ControlKind& kind = kKinds[i];
+        const std::wstring caption = row.caption != nullptr ? wide(row.caption) : std::wstring();
+        controls_[i] = create(kind.className, caption, kind.style, kind.exStyle, controlId(row.control));
+        if (isPushButton(row.control)) SetWindowSubclass(controls_[i], noFocusButton, 0, 0);
+        // The kind's items follow their group box: the tab order (the z-order)
+        // goes from the log to the selected kind, the path and the grid.
+        if (row.control == Control::rg_Banco) {
+            for (int item = 0; item < 2; ++item)
+                rg_BancoItems_[static_cast<std::size_t>(item)] =
+                    create(L"BUTTON", wide(design::kDatabaseKindItems[item]),
+                           BS_AUTORADIOBUTTON | WS_TABSTOP | (item == 0 ? WS_GROUP : 0), 0,
+                           databaseKindItemId(item));
+        }
+    }
+    Button_SetCheck(rg_BancoItem(0), BST_CHECKED);
+    Button_SetCheck(control(Control::cb_Produtos), BST_CHECKED);
+    Button_SetCheck(control(Control::cb_Tabelas), BST_CHECKED);
+    SetWindowTextW(control(Control::edt_Caminho), wide(settings_.zorvanPath).c_str());
+
+    HWND log = control(Control::mmo_Log);
+    // No limit of its own: a long run's log must not stop growing.
+    SendMessageW(log, EM_SETLIMITTEXT, 0, 0);
+
+    HWND grid = control(Control::dbg_Tabelas);
+    ListView_SetExtendedListViewStyle(grid, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    ListView_SetBkColor(grid, GetSysColor(COLOR_INFOBK));
+    ListView_SetTextBkColor(grid, GetSysColor(COLOR_INFOBK));
+    ListView_SetTextColor(grid, GetSysColor(COLOR_INFOTEXT));
+
+    // The status bar's one panel, and at its right the run's progress, shown
+    // only while an operation counts its steps.
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0,
+                                control(Control::sbr_Msg), nullptr, instance, nullptr);
+    setStatusText({});
+}
+
+void MainWindow::createGridColumns() {
+    HWND grid = control(Control::dbg_Tabelas);
+    for (int i = 0; i < static_cast<int>(std::size(design::kGridColumns)); ++i) {
+        const design::GridColumn& column = design::kGridColumns[i];
+        std::wstring title = wide(column.title);
+        LVCOLUMNW c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        c.fmt = column.titleAlignment == design::ColumnAlignment::Right    ? LVCFMT_RIGHT
+                : column.titleAlignment == design::ColumnAlignment::Centre ? LVCFMT_CENTER
+                                                                           : LVCFMT_LEFT;
+        c.cx = scaled(column.width, dpi_);
+        c.pszText = title.data();
+        c.iSubItem = i;
+        if (ListView_GetColumnWidth(grid, i) > 0)
+            ListView_SetColumn(grid, i, &c);
+        else
+            ListView_InsertColumn(grid, i, &c);
+    }
+}
+
+void MainWindow::fitGridColumns() {
+    // The header draws a title between margins of three edges a side, wider
+    // than the Qt header's: at the designed widths "Limpar" would show cut.
+    // A column widens to its title; the names' column gives the room back
+    // when the three would no longer fit beside the vertical bar, which the
+    // catalog's rows always need.
+    HWND grid = control(Control::dbg_Tabelas);
+    RECT client;
+    GetClientRect(grid, &client);
+    int room = client.right;
+    if (!(GetWindowLongPtrW(grid, GWL_STYLE) & WS_VSCROLL)) room -= GetSystemMetrics(SM_CXVSCROLL);
+    std::array<int, std::size(design::kGridColumns)> widths{};
+    int total = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const std::wstring title = wide(design::kGridColumns[i].title);
+        const int titleWidth = ListView_GetStringWidth(grid, title.c_str()) + 6 * GetSystemMetrics(SM_CXEDGE);
+        widths[i] = std::max(scaled(design::kGridColumns[i].width, dpi_), titleWidth);
+        total += widths[i];
+    }
+    if (total > room) widths[kNameColumn] = std::max(0, widths[kNameColumn] - (total - room));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        ListView_SetColumnWidth(grid, static_cast<int>(i), widths[i]);
+}
+
+void MainWindow::createHints() {
+    hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    // A width makes the hints' CR LF break lines; they stay up to be read.
+    SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, scaled(600, dpi_));
+    SendMessageW(hints_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+    for (std::size_t i = 0; i < std::size(design::kControls); ++i) {
+        if (design::kControls[i].hint == nullptr) continue;
+        std::wstring hint = displayText(design::kControls[i].hint);
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(controls_[i]);
+        tool.lpszText = hint.data();
+        SendMessageW(hints_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+void MainWindow::nameControls() {
+    // Controls without a caption of their own are named for screen readers
+    // through the system's accessibility annotations.
+    for (std::size_t i = 0; i < std::size(design::kControls); ++i)
+        if (design::kControls[i].accessibleName != nullptr)
+            setAccessibleName(controls_[i], design::kControls[i].accessibleName);
+    setAccessibleName(progress_, design::kProgressName);
+}
+
+void MainWindow::applyFonts() {
+    HFONT oldFont = font_;
+    HFONT oldBold = boldFont_;
+    // Tahoma of height 11; the label "Outras Operações:" bold of height 13.
+    font_ = makeTahoma(11, false, dpi_);
+    boldFont_ = makeTahoma(13, true, dpi_);
+    auto setFont = [](HWND window, HFONT font) {
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    };
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        setFont(controls_[i], design::kControls[i].control == Control::Label1 ? boldFont_ : font_);
+    for (HWND item : rg_BancoItems_) setFont(item, font_);
+    if (hints_ != nullptr) setFont(hints_, font_);
+    DeleteObject(oldFont);
+    DeleteObject(oldBold);
+
+    if (markPictures_ != nullptr) ImageList_Destroy(markPictures_);
+    markPictures_ = makeMarkPictures(dpi_);
+}
+
+void MainWindow::layOut() {
+    RECT client;
+    GetClientRect(window_, &client);
+    const design::Size clientNow{client.right, client.bottom};
+    const design::Size clientDesign = scaledSize(design::kClientDesign, dpi_);
+
+    // A caption wider in this font than designed widens the label with it,
+    // as an auto-sized label does.
+    int labelWidth = 0;
+    {
+        HWND label = control(Control::Label1);
+        const std::wstring caption = wide(design::row(Control::Label1).caption);
+        HDC dc = GetDC(label);
+        HGDIOBJ old = SelectObject(dc, boldFont_);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(label, dc);
+        labelWidth = extent.cx;
+    }
+
+    std::array<design::Rect, std::size(design::kControls)> placed{};
+    HDWP positions = BeginDeferWindowPos(static_cast<int>(placed.size()) + 2);
+    auto place = [&positions](HWND window, const design::Rect& r) {
+        positions = DeferWindowPos(positions, window, nullptr, r.left, r.top, r.width, r.height,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    // Anchored to its parent in the design, placed in the window's client area.
+    auto anchored = [&](const design::Rect& designed, Control parent, int anchors) {
+        if (parent == Control::None) return design::anchoredRect(designed, clientDesign, clientNow, anchors);
+        const design::Rect& outer = placed[static_cast<std::size_t>(parent)];
+        const design::Rect inner = design::anchoredRect(
+            designed, scaledSize({design::row(parent).design.width, design::row(parent).design.height}, dpi_),
+            {outer.width, outer.height}, anchors);
+        return design::Rect{outer.left + inner.left, outer.top + inner.top, inner.width, inner.height};
+    };
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const design::ControlRow& row = design::kControls[i];
+        design::Rect designed = scaledRect(row.design, dpi_);
+        if (row.control == Control::Label1) designed.width = std::max(designed.width, labelWidth);
+        placed[i] = anchored(designed, row.parent, row.anchors);
+        place(controls_[i], placed[i]);
+    }
+    for (int item = 0; item < 2; ++item)
+        place(rg_BancoItem(item), anchored(scaledRect(design::databaseKindItemRect(item), dpi_),
+                                           Control::rg_Banco, AnchorLeft | AnchorTop));
+    EndDeferWindowPos(positions);
+    layOutStatusBar();
+}
+
+void MainWindow::layOutStatusBar() {
+    HWND bar = control(Control::sbr_Msg);
+    RECT r;
+    GetClientRect(bar, &r);
+    const int progressWidth = scaled(140, dpi_);
+    const int margin = scaled(4, dpi_);
+    if (progressVisible_) {
+        int parts[] = {std::max(0, static_cast<int>(r.right) - progressWidth - 2 * margin), -1};
+        SendMessageW(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+        SetWindowPos(progress_, nullptr, r.right - progressWidth - margin, margin / 2, progressWidth,
+                     std::max(0, static_cast<int>(r.bottom) - margin), SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        int parts[] = {-1};
+        SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+    }
+    ShowWindow(progress_, progressVisible_ ? SW_SHOWNA : SW_HIDE);
+}
+
+void MainWindow::dpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    applyFonts();
+    createGridColumns();
+    SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, scaled(600, dpi_));
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut();
+    fitGridColumns();
+}
+
+// ---------------------------------------------------------------------------
+// The grid
+
+void MainWindow::gridText(NMLVDISPINFOW& info) {
+    if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
+    const auto& records = CDS_TABELAS.records();
+    if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(records.size())) return;
+    const CatalogRecord& record = records[static_cast<std::size_t>(info.item.iItem)];
+    switch (info.item.iSubItem) {
+        case kIdColumn:
+            gridTextBuffer_ = std::to_wstring(record.TABELA_ORDEM);
+            break;
+        case 1:
+            gridTextBuffer_ = wide(record.DESCRICAO);
+            break;
+        case kMarkColumn:
+            // Read by assistive technology; the picture is drawn over it.
+            gridTextBuffer_ = wide(design::markText(record.EXCLUIR == "S"));
+            break;
+        default:
+            gridTextBuffer_.clear();
+            break;
+    }
+    const std::size_t length =
+        std::min(gridTextBuffer_.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
+    std::copy_n(gridTextBuffer_.data(), length, info.item.pszText);
+    info.item.pszText[length] = L'\0';
+}
+
+LRESULT MainWindow::drawGridCell(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            break;
+        default:
+            return CDRF_DODEFAULT;
+    }
+    if (draw.iSubItem != kIdColumn && draw.iSubItem != kMarkColumn) return CDRF_DODEFAULT;
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    const auto& records = CDS_TABELAS.records();
+    if (row < 0 || row >= static_cast<int>(records.size())) return CDRF_DODEFAULT;
+
+    HWND grid = draw.nmcd.hdr.hwndFrom;
+    RECT cell{};
+    cell.top = draw.iSubItem;
+    cell.left = draw.iSubItem == kIdColumn ? LVIR_LABEL : LVIR_BOUNDS;
+    SendMessageW(grid, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    const bool selected = ListView_GetItemState(grid, row, LVIS_SELECTED) != 0;
+    const bool focused = GetFocus() == grid;
+    const COLORREF background = !selected ? GetSysColor(COLOR_INFOBK)
+                                : focused ? GetSysColor(COLOR_HIGHLIGHT)
+                                          : GetSysColor(COLOR_BTNFACE);
+    HDC dc = draw.nmcd.hdc;
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT inside = cell;
+    inside.bottom -= 1;  // the grid line below
+    FillRect(dc, &inside, brush);
+    DeleteObject(brush);
+    const CatalogRecord& record = records[static_cast<std::size_t>(row)];
+    if (draw.iSubItem == kIdColumn) {
+        const std::wstring number = std::to_wstring(record.TABELA_ORDEM);
+        RECT text = inside;
+        text.right -= scaled(4, dpi_);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc,
+                     selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_INFOTEXT));
+        DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &text,
+                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    } else {
+        // Only "S" is a mark; any other value shows the other picture.
+        ImageList_Draw(markPictures_, record.EXCLUIR == "S" ? kExcluirPicture : kNaoExcluirPicture, dc,
+                       cell.left + scaled(design::kMarkPictureOffset, dpi_), cell.top, ILD_TRANSPARENT);
+    }
+    return CDRF_SKIPDEFAULT;
+}
+
+void MainWindow::catalogChanged(CatalogTable::Change change, int row) {
+    // The mark's text changed: a screen reader reads it again.
+    if (change == CatalogTable::Change::Record && row >= 0)
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control(Control::dbg_Tabelas), OBJID_CLIENT, row + 1);
+    // A catalog is built a row at a time and a group marked an entry at a
+    // time, each a change; the list view spends tens of milliseconds on each
+    // change of its current row. The grid catches up once, when the messages
+    // that wait are handled.
+    if (gridSyncPosted_) return;
+    gridSyncPosted_ = true;
+    PostMessageW(window_, kSyncGrid, 0, 0);
+}
+
+void MainWindow::syncGrid() {
+    gridSyncPosted_ = false;
+    HWND grid = control(Control::dbg_Tabelas);
+    if (ListView_GetItemCount(grid) != CDS_TABELAS.recordCount())
+        ListView_SetItemCountEx(grid, CDS_TABELAS.recordCount(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    InvalidateRect(grid, nullptr, FALSE);
+    const int row = CDS_TABELAS.recNo();
+    const int selected = ListView_GetNextItem(grid, -1, LVNI_SELECTED);
+    if (row < 0 || selected == row) return;
+    syncingCursor_ = true;
+    constexpr UINT kCurrent = LVIS_SELECTED | LVIS_FOCUSED;
+    if (selected >= 0) ListView_SetItemState(grid, selected, 0, kCurrent);
+    ListView_SetItemState(grid, row, kCurrent, kCurrent);
+    ListView_EnsureVisible(grid, row, FALSE);
+    syncingCursor_ = false;
+}
+
+}  // namespace quelvora::win
