@@ -87,8 +87,9 @@ public:
         }
         if (!target_.remote && !platform::canTakeOwnerOf(real_))
             throw OperationError("O banco " + real_ + compaction_texts::kOtherOwner);
-        // The compaction leaves no attachment of its own on the original:
-        // the backup and the counts go through their own, which end with them.
+        // The frame's connection goes: the database closed to others takes
+        // one connection at a time, the backup's and then the one the
+        // compaction holds until the copy has the name.
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
         session_.DB_GERAL.close();
         const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
