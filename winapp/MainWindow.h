@@ -34,6 +34,8 @@ enum MenuCommand : int {
 // The identifier of a design control (WM_COMMAND, GetDlgItem), and of the
 // two items of rg_Banco.
 constexpr int controlId(Control control) { return 100 + static_cast<int>(control); }
+// The WM_COMMAND identifier of a context-menu entry.
+int menuCommandId(const MenuEntry& entry);
 constexpr int databaseKindItemId(int index) { return 200 + index; }
 
 // The main window written with the Windows API: the controls of the design
