@@ -37,6 +37,7 @@
 #include "db/Statement.h"
 #include "refdb/ReferenceDatabase.h"
 #include "session/Session.h"
+#include "support/WindowScenario.h"
 #include "support/ScopedEnv.h"
 #include "support/TestDatabase.h"
 #include "support/TraceRecorder.h"
@@ -738,6 +739,48 @@ private slots:
         openContextMenu(w);
         QTRY_VERIFY(w.mmo_Log->toPlainText().contains(QStringLiteral("sonda executada")));
         QCOMPARE(answerer.unexpected, 0);
+    }
+
+    // The scripted sequence both windows go through: what this window asked
+    // and showed is the transcript the Windows window gives too.
+    void sameScenarioAsTheWindowsWindow() {
+        namespace sc = test::scenario;
+        Tfrm_Quelvora& w = *w_;
+        w.edt_Caminho->setText(qs(sc::kPath));
+        std::vector<std::string> transcript;
+        for (const sc::Step& step : sc::steps()) {
+            ModalAnswerer answerer;
+            for (const sc::Answer& a : step.answers)
+                answerer.answer(qs(a.button), a.typed ? std::optional<QString>(qs(*a.typed)) : std::nullopt);
+            switch (step.click) {
+                case sc::Click::Pdv:
+                    w.rg_BancoItem(1)->click();
+                    break;
+                case sc::Click::RemoveUser:
+                    w.btn_Remover_Usuario->click();
+                    break;
+                case sc::Click::RemoveLocal99:
+                    w.btn_Remover_Local_99->click();
+                    break;
+                case sc::Click::Clear:
+                    w.btnIniciar->click();
+                    break;
+            }
+            QVERIFY(answerer.scriptDone());
+            QCOMPARE(answerer.unexpected, 0);
+            for (const test::SeenDialog& seen : answerer.seen)
+                transcript.push_back("diálogo: " + sc::firstLine(seen.text.toStdString()));
+            if (step.click == sc::Click::Pdv) w.edt_Caminho->setText(qs(sc::kPath));
+            transcript.push_back("log: " + sc::firstLine(log().toStdString()));
+            transcript.push_back("status: " + status().toStdString());
+        }
+        for (std::size_t i = 0; i < std::max(transcript.size(), sc::expected().size()); ++i) {
+            const std::string got = i < transcript.size() ? transcript[i] : "<nada>";
+            const std::string want = i < sc::expected().size() ? sc::expected()[i] : "<nada>";
+            QVERIFY2(got == want, qPrintable(QStringLiteral("linha %1: %2 (esperado: %3)")
+                                                 .arg(i)
+                                                 .arg(qs(got), qs(want))));
+        }
     }
 
     // A close asked for during a run waits for its end, and no care step

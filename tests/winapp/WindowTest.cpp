@@ -24,6 +24,7 @@
 #include "session/Settings.h"
 #include "session/StateFolder.h"
 #include "support/TempDir.h"
+#include "support/WindowScenario.h"
 #include "winapp/HistoryViewer.h"
 #include "winapp/MainWindow.h"
 #include "winapp/WideText.h"
@@ -520,6 +521,42 @@ TEST_F(WindowTest, ConnectionFailureGivesOneLogEntryAndTheClosingSteps) {
         EXPECT_FALSE(IsWindowVisible(w_->pgb_Progresso()));
         EXPECT_EQ(w_->exitStatus(), 0);
     }
+}
+
+// The scripted sequence both windows go through: what this window asked
+// and showed is the transcript the Qt window gives too.
+TEST_F(WindowTest, SameScenarioAsTheQtWindow) {
+    namespace sc = test::scenario;
+    open(loadSettings());
+    SetWindowTextW(c(C::edt_Caminho), win::wide(sc::kPath).c_str());
+    std::vector<std::string> transcript;
+    for (const sc::Step& step : sc::steps()) {
+        DialogScript script;
+        for (const sc::Answer& a : step.answers)
+            script.answer(win::wide(a.button),
+                          a.typed ? std::optional<std::wstring>(win::wide(*a.typed)) : std::nullopt);
+        switch (step.click) {
+            case sc::Click::Pdv:
+                click(w_->rg_BancoItem(1));
+                break;
+            case sc::Click::RemoveUser:
+                click(c(C::btn_Remover_Usuario));
+                break;
+            case sc::Click::RemoveLocal99:
+                click(c(C::btn_Remover_Local_99));
+                break;
+            case sc::Click::Clear:
+                click(c(C::btnIniciar));
+                break;
+        }
+        EXPECT_TRUE(script.scriptDone());
+        EXPECT_EQ(script.unexpected, 0);
+        for (const SeenDialog& seen : script.seen) transcript.push_back("diálogo: " + sc::firstLine(win::utf8(seen.text)));
+        if (step.click == sc::Click::Pdv) SetWindowTextW(c(C::edt_Caminho), win::wide(sc::kPath).c_str());
+        transcript.push_back("log: " + sc::firstLine(win::utf8(log())));
+        transcript.push_back("status: " + win::utf8(status()));
+    }
+    EXPECT_EQ(transcript, sc::expected());
 }
 
 TEST_F(WindowTest, SettingsProblemsAreToldOnceTheWindowIsUp) {
