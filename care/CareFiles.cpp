@@ -49,16 +49,6 @@ std::string freeNameBeside(const std::string& database, const std::string& what,
     }
 }
 
-std::string createPrivateFolderBeside(const std::string& database, const std::string& what) {
-    for (;;) {
-        const std::string name = freeNameBeside(database, what, "", false);
-        std::error_code ec;
-        if (platform::createPrivateFolder(name, ec)) return name;
-        if (ec != std::errc::file_exists)
-            throw OperationError(failure("Não foi possível criar a pasta", name, ec));
-    }
-}
-
 std::string createOwnerOnlyBeside(const std::string& database, const std::string& what,
                                   const std::string& extension) {
     for (;;) {
@@ -91,6 +81,20 @@ TemporaryFiles::~TemporaryFiles() {
 
 void TemporaryFiles::release(const std::string& path) {
     paths_.erase(std::remove(paths_.begin(), paths_.end(), path), paths_.end());
+}
+
+std::string newDatabaseInPrivateFolder(const std::string& database, const std::string& what,
+                                       TemporaryFiles& temporaries) {
+    for (;;) {
+        const std::string name = freeNameBeside(database, what, "", false);
+        std::error_code ec;
+        if (platform::createPrivateFolder(name, ec)) {
+            temporaries.add(name);
+            return name + "/" + platform::utf8FromPath(platform::pathFromUtf8(database).filename());
+        }
+        if (ec != std::errc::file_exists)
+            throw OperationError(failure("Não foi possível criar a pasta", name, ec));
+    }
 }
 
 void replaceKeepingOriginal(const std::string& database, const std::string& replacement,
@@ -132,9 +136,8 @@ void replaceKeepingOriginal(const std::string& database, const std::string& repl
             break;
     }
     if (!platform::syncFolderOf(database, ec))
-        throw OperationError(
-            failure("O banco novo tomou o lugar do original, mas a pasta não pôde ser gravada no disco",
-                    database, ec));
+        throw OperationError(failure("O banco novo tomou o lugar do original, mas a pasta não pôde ser gravada no disco",
+                                     database, ec));
 }
 
 void removeDurably(const std::string& path) {

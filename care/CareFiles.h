@@ -20,12 +20,6 @@ std::string besideWithStamp(const std::string& database, const std::string& what
 std::string freeNameBeside(const std::string& database, const std::string& what, const std::string& extension,
                            bool remote);
 
-// A new folder beside the database that only its owner may enter,
-// <database>.<what>-<process id>-<n>: the engine makes every database it
-// creates readable by its group, so a new one is made inside such a folder
-// and leaves it only once it has its owner's mode.
-std::string createPrivateFolderBeside(const std::string& database, const std::string& what);
-
 // A new, empty owner-only file beside the database (a backup the service
 // writes into): readable by nobody else even while it is written.
 std::string createOwnerOnlyBeside(const std::string& database, const std::string& what,
@@ -50,6 +44,14 @@ public:
 private:
     std::vector<std::string> paths_;
 };
+
+// The name of a new database beside `database`, inside a new folder
+// <database>.<what>-<process id>-<n> that only its owner may enter (the
+// engine makes every database it creates readable by its group): the folder
+// goes on `temporaries`, and the database leaves it only once it has its
+// owner's mode.
+std::string newDatabaseInPrivateFolder(const std::string& database, const std::string& what,
+                                       TemporaryFiles& temporaries);
 
 // Puts `replacement` (a temporary file of `temporaries`) in the place of
 // `database`, the old file then named `kept`, all in one folder. Both are

@@ -70,7 +70,20 @@ public:
           // A link's file is compacted where it is: the link stays a link.
           real_(target_.remote ? path_ : platform::realFilePath(path_)) {}
 
+    // A server's backup cannot be removed from here: the log names it
+    // however the compaction ends.
     void run() {
+        try {
+            steps();
+        } catch (...) {
+            nameServerBackup();
+            throw;
+        }
+        nameServerBackup();
+    }
+
+private:
+    void steps() {
         const auto started = std::chrono::steady_clock::now();
         if (target_.remote && !choice_.into) throw OperationError(compaction_texts::kNeedsInto);
         refuseTakenInto();
@@ -115,8 +128,7 @@ public:
         step();
         if (beforeCheck()) beforeCheck()(freshConnection);
         const DatabaseContents copy = contentsOf(freshConnection);
-        if (const std::vector<std::string> differences = contentDifferences(original, copy);
-            !differences.empty()) {
+        if (const std::vector<std::string> differences = contentDifferences(original, copy); !differences.empty()) {
             if (target_.remote) dropRemote(freshConnection);
             throw OperationError(differencesText(differences));
         }
@@ -140,15 +152,14 @@ public:
         report(sizeBefore, sizeAfter, elapsed);
     }
 
-private:
     void step() {
         control_.checkInterruption();
         control_.stepStarting();
     }
 
     db::ServiceManager service() {
-        return db::ServiceManager(target_.serviceName, session_.DB_GERAL.userName(),
-                                  session_.DB_GERAL.password(), session_.DB_GERAL.role());
+        return db::ServiceManager(target_.serviceName, session_.DB_GERAL.userName(), session_.DB_GERAL.password(),
+                                  session_.DB_GERAL.role());
     }
 
     db::ServiceManager::OutputLine statusLine(const char* prefix) {
@@ -195,13 +206,10 @@ private:
         if (target_.remote) {
             fresh = *choice_.into;
         } else {
-            const std::string beside = choice_.into ? platform::realFilePath(*choice_.into) : real_;
-            const std::string folder = createPrivateFolderBeside(beside, "compactado");
-            temporaries_.add(folder);
-            fresh = folder + "/" + platform::utf8FromPath(platform::pathFromUtf8(beside).filename());
+            fresh = newDatabaseInPrivateFolder(choice_.into ? platform::realFilePath(*choice_.into) : real_,
+                                               "compactado", temporaries_);
         }
         try {
-            platform::OwnerOnlyCreation ownerOnly;
             service().restoreWithPageSize(backup, fresh, pageSize,
                                           statusLine(compaction_texts::kStatusRestore));
         } catch (const db::DbError& e) {
@@ -276,15 +284,11 @@ private:
         control_.addResult("segundos", static_cast<std::int64_t>(std::llround(seconds)));
     }
 
-public:
-    // A server's backup cannot be removed from here: named however the
-    // compaction ended.
     void nameServerBackup() {
         if (!serverBackup_.empty())
             session_.AddLog(LogKind::Information, compaction_texts::kServerCopyLeft + serverBackup_);
     }
 
-private:
     Session& session_;
     OperationHost& host_;
     RunControl& control_;
@@ -298,9 +302,7 @@ private:
 
 }  // namespace
 
-void setBeforeCompactionCheck(std::function<void(const std::string&)> hook) {
-    beforeCheck() = std::move(hook);
-}
+void setBeforeCompactionCheck(std::function<void(const std::string&)> hook) { beforeCheck() = std::move(hook); }
 
 std::int64_t otherAttachments(Session& session) {
     return session.queryInteger(kOtherAttachments, "N").value_or(0);
@@ -324,12 +326,7 @@ std::string attachmentsRefusal(std::int64_t count, const std::string& what) {
 void CompactDatabase(Session& session, const CompactionChoice& choice) {
     session.runInFrame(ConnectFailureText::Care, [&] {
         withFailuresLogged(session, [&] {
-            Compaction compaction(session, choice);
-            struct Named {
-                Compaction& compaction;
-                ~Named() { compaction.nameServerBackup(); }
-            } named{compaction};
-            compaction.run();
+            Compaction(session, choice).run();
         });
     });
 }

@@ -13,8 +13,7 @@ inline constexpr const char* kStatusBackup = "Compactação: cópia: ";
 inline constexpr const char* kStatusRestore = "Compactação: restauração: ";
 inline constexpr const char* kStatusCounting = "Compactação: conferindo ";
 inline constexpr const char* kMismatch =
-    "O banco compactado não confere com o original; nada foi substituído e o banco novo foi apagado. "
-    "Diferenças:";
+    "O banco compactado não confere com o original; nada foi substituído e o banco novo foi apagado. Diferenças:";
 inline constexpr const char* kDryRun = "Ensaio: a compactação não é feita num ensaio; nada foi alterado.";
 inline constexpr const char* kNeedsInto =
     "Para compactar um banco de dados num servidor, informe o caminho do banco novo no servidor (--into).";

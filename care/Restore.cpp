@@ -28,11 +28,9 @@ public:
         : session_(session), host_(session.host()), control_(session.control()), choice_(choice) {}
 
     void intoNewFile() {
-        const std::string target =
-            choice_.into ? *choice_.into : defaultRestoreTarget(host_.databasePath(), std::time(nullptr));
+        const std::string target = choice_.into ? *choice_.into : defaultRestoreTarget(host_.databasePath(), std::time(nullptr));
         if (!choice_.into)
-            session_.AddLog(LogKind::Information,
-                            "Sem um destino, a cópia é restaurada num banco novo: " + target);
+            session_.AddLog(LogKind::Information, "Sem um destino, a cópia é restaurada num banco novo: " + target);
         const db::ServiceTarget service = db::serviceTargetFor(target);
         if (!service.remote && platform::pathTaken(target))
             throw OperationError("O arquivo " + target + " " + restore_texts::kTargetExists);
@@ -40,7 +38,7 @@ public:
         if (control_.dryRun()) return dryRun();
         // A server's file cannot be renamed from here: the server restores
         // it under its own name, and refuses one that exists.
-        const std::string fresh = service.remote ? service.databasePath : privateFresh(service.databasePath);
+        const std::string fresh = service.remote ? service.databasePath : newDatabaseInPrivateFolder(service.databasePath, "restaurando", temporaries_);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         if (service.remote) return done(target, contents);
         makeOwnerOnly(fresh);
@@ -59,9 +57,8 @@ public:
         const std::string path = host_.databasePath();
         const db::ServiceTarget service = db::serviceTargetFor(path);
         if (service.remote)
-            throw OperationError(
-                "A restauração sobre o banco de dados vale só para um banco local; para um servidor, "
-                "restaure num banco novo (--into).");
+            throw OperationError("A restauração sobre o banco de dados vale só para um banco local; para um servidor, "
+                                 "restaure num banco novo (--into).");
         if (const std::int64_t others = otherAttachments(session_); others > 0)
             throw OperationError(attachmentsRefusal(others, "A restauração sobre o banco de dados"));
         // A link's file is replaced where it is: the link stays a link.
@@ -78,7 +75,7 @@ public:
         ClosedDatabase closed(session_, db::ServiceTarget{service.serviceName, real, false}, real,
                               leftClosed);
         closed.hold();
-        const std::string fresh = privateFresh(real);
+        const std::string fresh = newDatabaseInPrivateFolder(real, "restaurando", temporaries_);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         control_.checkInterruption();
         const std::string kept = replaceClosedDatabase(closed, real, fresh, "antes-da-restauracao",
@@ -93,17 +90,8 @@ public:
     }
 
 private:
-    // A new database's name inside a folder of its own beside `beside`,
-    // which only the owner may enter and which goes however the restore ends.
-    std::string privateFresh(const std::string& beside) {
-        const std::string folder = createPrivateFolderBeside(beside, "restaurando");
-        temporaries_.add(folder);
-        return folder + "/" + fileName(beside);
-    }
-
     void dryRun() {
-        session_.AddLog(LogKind::Information,
-                        "Ensaio: a restauração não é feita num ensaio; nada foi alterado.");
+        session_.AddLog(LogKind::Information, "Ensaio: a restauração não é feita num ensaio; nada foi alterado.");
     }
 
     // The backup restored under a temporary name (removed unless released),
@@ -113,7 +101,6 @@ private:
         control_.setTotalSteps(2);
         control_.stepStarting();
         try {
-            platform::OwnerOnlyCreation ownerOnly;
             db::ServiceManager manager(service.serviceName, session_.DB_GERAL.userName(),
                                        session_.DB_GERAL.password(), session_.DB_GERAL.role());
             manager.restoreWithPageSize(choice_.backup, fresh, 0, [this](const std::string& line) {
@@ -137,9 +124,8 @@ private:
     }
 
     void done(const std::string& database, const DatabaseContents& contents) {
-        session_.AddLog(LogKind::Information, "Cópia " + fileName(choice_.backup) + " restaurada em " +
-                                                  database + " e conferida: " + contentsSummary(contents) +
-                                                  ".");
+        session_.AddLog(LogKind::Information, "Cópia " + fileName(choice_.backup) + " restaurada em " + database +
+                                                  " e conferida: " + contentsSummary(contents) + ".");
         control_.addResult("banco restaurado", database);
         control_.addResult("tabelas", static_cast<std::int64_t>(contents.rowCounts.size()));
         control_.addResult("linhas", contents.totalRows());
@@ -181,8 +167,7 @@ void VerifyBackup(Session& session, const std::string& backup) {
         DatabaseContents contents;
         try {
             contents = verifyBackupFile(
-                session.DB_GERAL, db::serviceTargetFor(backup).serviceName,
-                db::serviceTargetFor(backup).databasePath,
+                session.DB_GERAL, db::serviceTargetFor(backup).serviceName, db::serviceTargetFor(backup).databasePath,
                 [&](const std::string& line) { show(restore_texts::kStatusVerify + line); },
                 [&](const std::string& table) {
                     control.checkInterruption();
@@ -197,9 +182,9 @@ void VerifyBackup(Session& session, const std::string& backup) {
             control.addResult("conferida", "não");
             return;
         }
-        session.AddLog(LogKind::Information, "Cópia " + backup +
-                                                 " conferida (restaurada num banco temporário e contada): " +
-                                                 contentsSummary(contents) + ".");
+        session.AddLog(LogKind::Information,
+                       "Cópia " + backup + " conferida (restaurada num banco temporário e contada): " +
+                           contentsSummary(contents) + ".");
         control.addResult("conferida", "sim");
         control.addResult("tabelas", static_cast<std::int64_t>(contents.rowCounts.size()));
         control.addResult("linhas", contents.totalRows());

@@ -13,8 +13,7 @@ inline constexpr const char* kStatusCounting = "Restauração: conferindo ";
 inline constexpr const char* kStatusVerify = "Conferência da cópia: ";
 inline constexpr const char* kStatusVerifyCounting = "Conferência da cópia: contando ";
 inline constexpr const char* kTargetExists =
-    "já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace para o "
-    "banco "
+    "já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace para o banco "
     "de dados). Nada foi alterado.";
 inline constexpr const char* kOtherOwner =
     " pertence a outro usuário, e o banco restaurado não poderia ter o mesmo dono: rode a restauração como "

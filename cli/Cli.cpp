@@ -228,14 +228,13 @@ void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& jso
     if (p.options.json && json.finished()) terminal.out << json.document(status, matched) << "\n" << std::flush;
 }
 
-// The care step after the run: --then, else the settings' after_run for a
-// button's operation; null when there is none. An after_run that names no
-// step is told once the run has ended.
-const Operation* stepAfter(const Prepared& p, std::span<const Operation> operations, bool& unknownAfterRun) {
+// The care step after the run: --then, else the settings' after_run (a
+// value the settings file checked against the table) for a button's
+// operation; null when there is none.
+const Operation* stepAfter(const Prepared& p, std::span<const Operation> operations) {
     const Options& o = p.options;
-    unknownAfterRun = false;
     if (o.then) return operations::findCommand(operations, *o.then);
-    return operations::stepFromSetting(operations, p.settings.afterRun, *o.operation, &unknownAfterRun);
+    return operations::stepFromSetting(operations, p.settings.afterRun, *o.operation);
 }
 
 // The command line's side of a run and of the step after it: each ends
@@ -252,10 +251,6 @@ public:
         const int status = statusOf(outcome, operation, host_, log_, terminal_.err);
         tellEnd(current, control_, json_, status, terminal_);
         (step_ ? stepStatus_ : runStatus_) = status;
-        if (!step_ && unknownAfterRun_)
-            terminal_.err << "quelvora-cli: after_run: '" << p_.settings.afterRun
-                          << "' não é um passo depois da execução\n"
-                          << std::flush;
     }
     void stepStarting(const Operation& step) override {
         step_.emplace();
@@ -277,7 +272,6 @@ public:
                       << std::flush;
     }
 
-    void setUnknownAfterRun(bool unknown) { unknownAfterRun_ = unknown; }
     // The worse of the two: a step that failed is what the caller must see.
     int status() const { return stepStatus_ != kExitOk ? stepStatus_ : runStatus_; }
 
@@ -289,7 +283,6 @@ private:
     const JsonReport& json_;
     Terminal& terminal_;
     std::optional<Prepared> step_;
-    bool unknownAfterRun_ = false;
     int runStatus_ = kExitOk;
     int stepStatus_ = kExitOk;
 };
@@ -339,12 +332,10 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     request.backup = o.backup || p.settings.backupBeforeRun;
     request.backupFolder = o.backupFolder.value_or(p.settings.backupFolder);
     request.verifyBackup = p.settings.verifyBackup;
-    bool unknownAfterRun = false;
-    request.stepAfter = stepAfter(p, operations, unknownAfterRun);
+    request.stepAfter = stepAfter(p, operations);
     request.stepAfterFailures = o.thenAlways;
     request.stepCare = operations::CareInput{o.backupFile, o.into, o.replace, !o.noKeep};
     CommandLineRuns listener(p, host, control, log, json, terminal);
-    listener.setUnknownAfterRun(unknownAfterRun);
     runs.run(request, listener);
     return listener.status();
 }

@@ -60,8 +60,7 @@ ServiceTarget serviceTargetFor(const std::string& databasePath) {
     return {"service_mgr", databasePath, false};
 }
 
-std::string buildServiceSpb(const std::string& userName, const std::string& password,
-                            const std::string& role) {
+std::string buildServiceSpb(const std::string& userName, const std::string& password, const std::string& role) {
     std::string spb;
     spb += static_cast<char>(isc_spb_version);
     spb += static_cast<char>(isc_spb_current_version);
@@ -86,8 +85,8 @@ ServiceManager::ServiceManager(const std::string& serviceName, const std::string
     platform::ensureUtf8FileNameLocale();
     const std::string spb = buildServiceSpb(userName, password, role);
     ISC_STATUS_ARRAY status{};
-    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value,
-                       static_cast<unsigned short>(spb.size()), spb.data());
+    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),
+                       spb.data());
     detail::check(status);
 }
 
@@ -139,10 +138,20 @@ void ServiceManager::restoreWithPageSize(const std::string& backupPath, const st
         throw DbError("a restauração parou antes do fim da cópia: o arquivo está incompleto ou danificado");
 }
 
-void ServiceManager::shutDownForOneConnection(const std::string& databasePath) {
+namespace {
+
+// A request that changes a database's properties, its database named.
+std::string propertiesRequest(const std::string& databasePath) {
     refuseForeignDrivePath(databasePath);
     std::string request(1, static_cast<char>(isc_action_svc_properties));
     addWordString(request, isc_spb_dbname, databasePath);
+    return request;
+}
+
+}  // namespace
+
+void ServiceManager::shutDownForOneConnection(const std::string& databasePath) {
+    std::string request = propertiesRequest(databasePath);
     request += static_cast<char>(isc_spb_prp_shutdown_mode);
     request += static_cast<char>(isc_spb_prp_sm_single);
     // New attachments refused at once; with one attached after 0 seconds the
@@ -152,9 +161,7 @@ void ServiceManager::shutDownForOneConnection(const std::string& databasePath) {
 }
 
 void ServiceManager::bringOnline(const std::string& databasePath) {
-    refuseForeignDrivePath(databasePath);
-    std::string request(1, static_cast<char>(isc_action_svc_properties));
-    addWordString(request, isc_spb_dbname, databasePath);
+    std::string request = propertiesRequest(databasePath);
     request += static_cast<char>(isc_spb_prp_online_mode);
     request += static_cast<char>(isc_spb_prp_sm_normal);
     run(request, {});
@@ -162,16 +169,14 @@ void ServiceManager::bringOnline(const std::string& databasePath) {
 
 void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     ISC_STATUS_ARRAY status{};
-    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()),
-                      request.data());
+    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()), request.data());
     detail::check(status);
     // The task's output, one line per query, until an empty line says it
     // ended. An error of the task comes back in the status of a query.
     const char items[] = {isc_info_svc_line};
     char buffer[2048];
     for (;;) {
-        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer,
-                          buffer);
+        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
         detail::check(status);
         const char* p = buffer;
         if (*p != isc_info_svc_line) break;

@@ -74,13 +74,10 @@ RunService::Outcomes RunService::run(const RunRequest& request, RunListener& lis
 }
 
 const Operation* stepFromSetting(std::span<const Operation> operations, const std::string& afterRun,
-                                 const Operation& operation, bool* unknown) {
-    if (unknown != nullptr) *unknown = false;
+                                 const Operation& operation) {
     if (afterRun.empty() || !operation.appears.button) return nullptr;
     const Operation* step = findCommand(operations, afterRun);
-    if (step != nullptr && step->afterRun) return step;
-    if (unknown != nullptr) *unknown = true;
-    return nullptr;
+    return step != nullptr && step->afterRun ? step : nullptr;
 }
 
 RunRequest windowRequest(std::span<const Operation> operations, const Operation& operation,

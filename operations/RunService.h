@@ -109,10 +109,10 @@ private:
 };
 
 // The step that the settings' after_run names for a run of the row: a row
-// that may follow a run, after a run of a button's row; null for none ("").
-// `unknown` is set when after_run names no such step.
+// that may follow a run, after a run of a button's row; null for none ("")
+// or a value that names no such row.
 const Operation* stepFromSetting(std::span<const Operation> operations, const std::string& afterRun,
-                                 const Operation& operation, bool* unknown = nullptr);
+                                 const Operation& operation);
 
 // A window's request for a click on a row: its marks, the dry run and the
 // backup before the run as its context menu has them, the settings' backup

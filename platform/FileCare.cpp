@@ -72,9 +72,6 @@ bool createPrivateFolder(const std::string& utf8Path, std::error_code& error) {
 
 bool canTakeOwnerOf(const std::string&) { return true; }
 
-OwnerOnlyCreation::OwnerOnlyCreation() = default;
-OwnerOnlyCreation::~OwnerOnlyCreation() = default;
-
 EngineConsoleAside::EngineConsoleAside() {
     std::fflush(stdout);
     savedInput_ = _dup(0);
@@ -191,9 +188,6 @@ bool canTakeOwnerOf(const std::string& model) {
         if (groups[i] == from.st_gid) return true;
     return false;
 }
-
-OwnerOnlyCreation::OwnerOnlyCreation() : previous_(::umask(077)) {}
-OwnerOnlyCreation::~OwnerOnlyCreation() { ::umask(static_cast<mode_t>(previous_)); }
 
 EngineConsoleAside::EngineConsoleAside() {
     std::fflush(stdout);

@@ -4,8 +4,9 @@
 #include <system_error>
 
 // What a database's files need while a copy takes their place: the real file
-// behind a link, one-step exchanges, the owner and mode carried over, files
-// created owner-only, and the engine's console kept off the program's own.
+// behind a link, a replace in one step, the owner and mode carried over,
+// folders only their owner may enter, and the engine's console kept off the
+// program's own.
 namespace quelvora::platform {
 
 // The file a path names, every symbolic link on the way followed; the path
@@ -46,19 +47,6 @@ bool canTakeOwnerOf(const std::string& model);
 // Windows the parent's permissions are inherited). False, with
 // std::errc::file_exists, when the name is taken.
 bool createPrivateFolder(const std::string& utf8Path, std::error_code& error);
-
-// While it lives, files this process creates are readable by their owner
-// only (umask 077 on POSIX; on Windows the folder's permissions apply).
-class OwnerOnlyCreation {
-public:
-    OwnerOnlyCreation();
-    ~OwnerOnlyCreation();
-    OwnerOnlyCreation(const OwnerOnlyCreation&) = delete;
-    OwnerOnlyCreation& operator=(const OwnerOnlyCreation&) = delete;
-
-private:
-    unsigned previous_ = 0;
-};
 
 // While it lives, the process's standard input reads the null device and
 // its standard output writes to it: the embedded engine's restore asks for a

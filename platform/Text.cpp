@@ -63,25 +63,12 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-std::string withValidUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        char32_t codePoint = 0;
-        const std::size_t length = decodeUtf8(text, at, codePoint);
-        if (length == 0) {
-            appendUtf8(out, 0xFFFD);
-            ++at;
-        } else {
-            out.append(text, at, length);
-            at += length;
-        }
-    }
-    return out;
-}
+namespace {
 
-std::string printableText(std::string_view text, Tab tab) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+// The text with each byte that starts no valid UTF-8 sequence as U+FFFD and
+// each character as `character` appends it (its bytes and code point).
+template <typename Character>
+std::string mappedUtf8(std::string_view text, Character character) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
@@ -92,19 +79,31 @@ std::string printableText(std::string_view text, Tab tab) {
             ++at;
             continue;
         }
-        const bool escaped = codePoint < 0x20
-                                 ? codePoint != '\n' && (codePoint != '\t' || tab == Tab::Escaped)
-                                 : codePoint >= 0x7F && codePoint <= 0x9F;
-        if (escaped) {
-            out += codePoint < 0x80 ? "\\x" : "\\u00";
-            out += kHex[codePoint >> 4];
-            out += kHex[codePoint & 0xF];
-        } else {
-            out.append(text, at, length);
-        }
+        character(out, text.substr(at, length), codePoint);
         at += length;
     }
     return out;
+}
+
+}  // namespace
+
+std::string withValidUtf8(std::string_view text) {
+    return mappedUtf8(text, [](std::string& out, std::string_view bytes, char32_t) { out.append(bytes); });
+}
+
+std::string printableText(std::string_view text, Tab tab) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return mappedUtf8(text, [tab](std::string& out, std::string_view bytes, char32_t codePoint) {
+        const bool escaped = codePoint < 0x20 ? codePoint != '\n' && (codePoint != '\t' || tab == Tab::Escaped)
+                                              : codePoint >= 0x7F && codePoint <= 0x9F;
+        if (!escaped) {
+            out.append(bytes);
+            return;
+        }
+        out += codePoint < 0x80 ? "\\x" : "\\u00";
+        out += kHex[codePoint >> 4];
+        out += kHex[codePoint & 0xF];
+    });
 }
 
 std::string_view firstCharacters(std::string_view text, std::size_t characters) {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/ExclusiveFiles.h"
 #include "platform/FileCare.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -38,6 +37,20 @@ bool checkCouldNotWrite(const std::string& error, const std::string& restored) {
             error.find("create") != std::string::npos);
 }
 
+// <file>.conferencia-<process id>-<n>, a new folder that only its owner may
+// enter; BackupNotCheckable when none can be made.
+std::string privateFolderBeside(const std::string& file) {
+    const std::string stem = file + ".conferencia-" + std::to_string(platform::processId()) + "-";
+    for (int n = ++checksOfThisProcess;; n = ++checksOfThisProcess) {
+        const std::string name = stem + std::to_string(n);
+        std::error_code ec;
+        if (platform::createPrivateFolder(name, ec)) return name;
+        if (ec != std::errc::file_exists)
+            throw BackupNotCheckable("não foi possível criar a pasta temporária da conferência " + name + ": " +
+                                     platform::errorText(ec));
+    }
+}
+
 std::string thousands(std::int64_t value) {
     std::string digits = std::to_string(value);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
@@ -47,13 +60,9 @@ std::string thousands(std::int64_t value) {
 
 }  // namespace
 
-std::string temporaryDatabaseBeside(const std::string& file, bool remote) {
-    const std::string stem = file + ".conferencia-" + std::to_string(platform::processId()) + "-";
-    for (int n = ++checksOfThisProcess;; n = ++checksOfThisProcess) {
-        const std::string name = stem + std::to_string(n) + ".fdb";
-        std::error_code ec;
-        if (remote || !std::filesystem::exists(platform::pathFromUtf8(name), ec)) return name;
-    }
+std::string temporaryDatabaseOnServer(const std::string& file) {
+    return file + ".conferencia-" + std::to_string(platform::processId()) + "-" +
+           std::to_string(++checksOfThisProcess) + ".fdb";
 }
 
 std::string connectionPathFor(const std::string& serviceName, const std::string& file) {
@@ -71,19 +80,12 @@ DatabaseContents verifyBackupFile(const db::Database& credentials, const std::st
     std::string restored;
     LocalLeftover leftover;
     if (remote) {
-        restored = temporaryDatabaseBeside(backupPath, true);
+        restored = temporaryDatabaseOnServer(backupPath);
     } else {
-        const std::string name = temporaryDatabaseBeside(backupPath, false);
-        const std::string folder = name.substr(0, name.size() - 4);  // without ".fdb"
-        std::error_code ec;
-        if (!platform::createPrivateFolder(folder, ec))
-            throw BackupNotCheckable("não foi possível criar a pasta temporária da conferência " + folder +
-                                     ": " + platform::errorText(ec));
-        leftover.path = folder;
-        restored = folder + "/conferencia.fdb";
+        leftover.path = privateFolderBeside(backupPath);
+        restored = leftover.path + "/conferencia.fdb";
     }
     try {
-        platform::OwnerOnlyCreation ownerOnly;
         db::ServiceManager service(serviceName, credentials.userName(), credentials.password(),
                                    credentials.role());
         service.restoreWithPageSize(backupPath, restored, 0, onLine);

@@ -22,11 +22,11 @@ public:
     using db::DbError::DbError;
 };
 
-// A temporary database beside a file, as the service that restores it sees
-// the name: <file>.conferencia-<process id>-<n>.fdb, the first n whose name is
-// free on this machine (a server's files cannot be looked at from here: the
-// process id and this process's count make its name one nobody else takes).
-std::string temporaryDatabaseBeside(const std::string& file, bool remote);
+// A temporary database beside a server's file, as the server sees the name:
+// <file>.conferencia-<process id>-<n>.fdb (its files cannot be looked at
+// from here: the process id and this process's count make the name one
+// nobody else takes).
+std::string temporaryDatabaseOnServer(const std::string& file);
 
 // The database path to connect to a file that a service (serviceName of a
 // db::ServiceTarget) holds: the file itself for the embedded engine,

@@ -221,6 +221,19 @@ private:
         return nullptr;
     }
 
+    // A window of the table with the probe step, after_run naming it, on a
+    // copy of the reference ZORVAN database; null when it was never shown.
+    std::unique_ptr<Tfrm_Quelvora> windowWithProbeStep() {
+        static const std::vector<operations::Operation> rows = tableWithProbe();
+        Settings settings = loadSettings();
+        settings.afterRun = "sweep";
+        auto w = std::make_unique<Tfrm_Quelvora>(settings, nullptr, rows);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        w->edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+        return w;
+    }
+
 private slots:
     void initTestCase() {
         setUpSuite();
@@ -710,13 +723,9 @@ private slots:
     // after_run: the care step follows a run that went through, below its
     // entries, never a dry run; the care rows are context-menu entries.
     void careStepAfterARunAndInTheMenu() {
-        const std::vector<operations::Operation> rows = tableWithProbe();
-        Settings settings = loadSettings();
-        settings.afterRun = "sweep";
-        Tfrm_Quelvora w(settings, nullptr, rows);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+        const std::unique_ptr<Tfrm_Quelvora> window = windowWithProbeStep();
+        QVERIFY(window != nullptr);
+        Tfrm_Quelvora& w = *window;
 
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("&Sim"));
@@ -725,8 +734,7 @@ private slots:
         QStringList log = w.mmo_Log->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(log.count(QStringLiteral("sonda executada")), 1);
         QCOMPARE(log.last(), QStringLiteral("sonda executada"));
-        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")),
-                 qPrintable(log.join('|')));
+        QVERIFY2(log.contains(QStringLiteral("SCG_LANCAMENTOCONTABILDETALHE ( 2 )")), qPrintable(log.join('|')));
 
         w.act_Simular->setChecked(true);
         answerer.answer(QStringLiteral("&Sim"));
@@ -786,13 +794,9 @@ private slots:
     // A close asked for during a run waits for its end, and no care step
     // follows the run on a window that is closing.
     void noCareStepOnAClosingWindow() {
-        const std::vector<operations::Operation> rows = tableWithProbe();
-        Settings settings = loadSettings();
-        settings.afterRun = "sweep";
-        Tfrm_Quelvora w(settings, nullptr, rows);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.edt_Caminho->setText(qs(copyOf(zorvanTemplate_)));
+        const std::unique_ptr<Tfrm_Quelvora> window = windowWithProbeStep();
+        QVERIFY(window != nullptr);
+        Tfrm_Quelvora& w = *window;
 
         ModalAnswerer answerer;
         answerer.answer(QStringLiteral("&Sim"));
@@ -833,8 +837,8 @@ private slots:
         QCOMPARE(action->text(), QStringLiteral("Compactar o banco de dados..."));
         action->trigger();
         QCOMPARE(answerer.unexpected, 0);
-        QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Compactar o banco de dados ") +
-                                                      qs(path) + QStringLiteral("?")));
+        QVERIFY(answerer.seen.front().text.startsWith(QStringLiteral("Compactar o banco de dados ") + qs(path) +
+                                                      QStringLiteral("?")));
         QCOMPARE(status(), kEndOfRun);
         QVERIFY2(logLines().last().startsWith(QStringLiteral("Compactação concluída: ")), qPrintable(log()));
         QCOMPARE(snapshot(path), before);
@@ -864,8 +868,7 @@ private slots:
         QCOMPARE(answerer.seen[0].title, QStringLiteral("Restaurar cópia de segurança"));
         QCOMPARE(answerer.seen[1].title, QStringLiteral("Restaurar no banco de dados"));
         QCOMPARE(status(), kEndOfRun);
-        QVERIFY2(log().contains(QStringLiteral(" restaurada em ") + qs(restored) +
-                                QStringLiteral(" e conferida: ")),
+        QVERIFY2(log().contains(QStringLiteral(" restaurada em ") + qs(restored) + QStringLiteral(" e conferida: ")),
                  qPrintable(log()));
         QCOMPARE(snapshot(restored), snapshot(path));
     }

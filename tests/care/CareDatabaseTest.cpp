@@ -45,21 +45,18 @@ namespace fs = std::filesystem;
 std::vector<std::string> holdings(const std::string& path) {
     Probe probe(path);
     std::vector<std::string> lines;
-    for (const std::string& table : probe.column(
-             "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-             "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
+    for (const std::string& table :
+         probe.column("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                      "AND RDB$VIEW_BLR IS NULL ORDER BY 1"))
         lines.push_back(table + " " + std::to_string(probe.count(table)));
-    for (const std::string& generator : probe.column("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS "
-                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
+    for (const std::string& generator : probe.column(
+             "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
         lines.push_back(generator + " = " + std::to_string(probe.generatorValue(generator)));
     for (const char* sql : {
-             "SELECT 'campo ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM "
-             "RDB$RELATION_FIELDS "
-             "WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH "
-             "'MON$' "
+             "SELECT 'campo ' || TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+             "WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$' AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' "
              "AND RDB$RELATION_NAME NOT STARTING WITH 'SEC$' ORDER BY 1",
-             "SELECT 'índice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = "
-             "0 "
+             "SELECT 'índice ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
              "ORDER BY 1",
              "SELECT 'chave ' || TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS "
              "WHERE RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' ORDER BY 1",
@@ -86,14 +83,13 @@ std::string bytesOf(const std::string& path) {
 
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-operations::CareInput given(const std::string& backup, std::optional<std::string> into = {},
-                            bool replace = false, bool keepOriginal = true) {
+operations::CareInput given(const std::string& backup, std::optional<std::string> into = {}, bool replace = false,
+                           bool keepOriginal = true) {
     return {backup, std::move(into), replace, keepOriginal};
 }
 
@@ -157,9 +153,7 @@ protected:
 
     struct Results : RunObserver {
         std::vector<std::string> lines;
-        void resultKnown(const RunResult& result) override {
-            lines.push_back(result.name + ": " + result.value);
-        }
+        void resultKnown(const RunResult& result) override { lines.push_back(result.name + ": " + result.value); }
         std::string value(const std::string& name) const {
             for (const std::string& line : lines)
                 if (line.starts_with(name + ": ")) return line.substr(name.size() + 2);
@@ -193,8 +187,7 @@ TEST_F(CareDatabaseTest, CompactionAfterAFullClearingShrinksAndKeepsEverything) 
     EXPECT_EQ(holdings(path), cleared);
 
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string kept =
-        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-compactacao-\d{8}-\d{6}\.fdb)");
+    const std::string kept = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-compactacao-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(fs::file_size(kept), sizeBefore);
     EXPECT_EQ(holdings(kept), cleared);
@@ -204,9 +197,8 @@ TEST_F(CareDatabaseTest, CompactionAfterAFullClearingShrinksAndKeepsEverything) 
     EXPECT_EQ(results.value("tamanho depois"), std::to_string(fs::file_size(path)));
     EXPECT_FALSE(results.value("segundos").empty());
     ASSERT_FALSE(host->log.empty());
-    EXPECT_TRUE(std::regex_match(
-        host->log.back(),
-        std::regex(R"(Compactação concluída: \d+,\d [kM]B antes, \d+,\d [kM]B depois; tempo: \d+,\d s\.)")))
+    EXPECT_TRUE(std::regex_match(host->log.back(),
+                                 std::regex(R"(Compactação concluída: \d+,\d [kM]B antes, \d+,\d [kM]B depois; tempo: \d+,\d s\.)")))
         << host->log.back();
 }
 
@@ -227,16 +219,14 @@ TEST_F(CareDatabaseTest, CompactionWhoseCheckFailsLeavesTheOriginalAlone) {
         ADD_FAILURE() << "not refused";
     } catch (const OperationError& e) {
         const std::string message = e.what();
-        EXPECT_EQ(message.rfind(
-                      "O banco compactado não confere com o original; nada foi substituído e o banco novo "
-                      "foi apagado. Diferenças:\r\n",
-                      0),
+        EXPECT_EQ(message.rfind("O banco compactado não confere com o original; nada foi substituído e o banco novo "
+                                "foi apagado. Diferenças:\r\n",
+                                0),
                   0u)
             << message;
         EXPECT_NE(message.find("\r\nfalta na cópia: tabela SCA_CHAVEPRIMARIA"), std::string::npos) << message;
         EXPECT_NE(message.find("\r\nfalta na cópia: campo SCA_CHAVEPRIMARIA."), std::string::npos) << message;
-        EXPECT_NE(message.find("\r\ngerador GEN_SEN_CODIGO: 6 no original, 12345 na cópia"),
-                  std::string::npos)
+        EXPECT_NE(message.find("\r\ngerador GEN_SEN_CODIGO: 6 no original, 12345 na cópia"), std::string::npos)
             << message;
     }
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
@@ -262,10 +252,9 @@ TEST_F(CareDatabaseTest, CompactionRefusedWhileOthersAreConnected) {
             run("compact", path);
             ADD_FAILURE() << "not refused";
         } catch (const OperationError& e) {
-            EXPECT_EQ(
-                std::string(e.what()),
-                "Há 2 outras conexões com o banco de dados. A compactação precisa do banco só para si: feche "
-                "os outros programas e tente de novo. Nada foi alterado.");
+            EXPECT_EQ(std::string(e.what()),
+                      "Há 2 outras conexões com o banco de dados. A compactação precisa do banco só para si: feche "
+                      "os outros programas e tente de novo. Nada foi alterado.");
         }
     }
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
@@ -278,9 +267,8 @@ TEST_F(CareDatabaseTest, CompactionWithoutKeepingTheOriginal) {
     run("compact", path, given({}, {}, false, false));
     EXPECT_EQ(filesIn(fs::path(path).parent_path()), std::vector<std::string>{"ZORVAN.FDB"});
     EXPECT_EQ(holdings(path), before);
-    EXPECT_NE(
-        std::find(host->log.begin(), host->log.end(), "O banco original foi apagado depois da conferência."),
-        host->log.end());
+    EXPECT_NE(std::find(host->log.begin(), host->log.end(), "O banco original foi apagado depois da conferência."),
+              host->log.end());
 }
 
 // Restored into a new file (the default name beside the database), the
@@ -295,16 +283,14 @@ TEST_F(CareDatabaseTest, RestoreIntoANewFileBringsBackClearedRows) {
     run("restore", path, given(backup));
     EXPECT_TRUE(host->confirmTexts.empty());
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string restored =
-        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-restaurado-\d{8}-\d{6}\.fdb)");
+    const std::string restored = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-restaurado-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(restored.empty());
     EXPECT_EQ(holdings(restored), full);
     EXPECT_EQ(holdings(path), cleared);
     EXPECT_EQ(host->log.front(), "Sem um destino, a cópia é restaurada num banco novo: " + restored);
     EXPECT_EQ(results.value("banco restaurado"), restored);
 #ifndef _WIN32
-    EXPECT_EQ(fs::status(restored).permissions() & fs::perms::mask,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(restored).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
 #endif
 }
 
@@ -318,13 +304,11 @@ TEST_F(CareDatabaseTest, RestoreOverTheDatabaseKeepsTheOldFile) {
 
     run("restore", path, given(backup, {}, true));
     ASSERT_EQ(host->confirmTexts.size(), 1u);
-    EXPECT_EQ(host->confirmTexts[0].rfind(
-                  "Restaurar a cópia " + backup + " sobre o banco de dados " + path + "?", 0),
+    EXPECT_EQ(host->confirmTexts[0].rfind("Restaurar a cópia " + backup + " sobre o banco de dados " + path + "?", 0),
               0u);
     EXPECT_EQ(holdings(path), full);
     EXPECT_EQ(filesIn(fs::path(path).parent_path()).size(), 2u);
-    const std::string kept =
-        fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-restauracao-\d{8}-\d{6}\.fdb)");
+    const std::string kept = fileMatching(fs::path(path).parent_path(), R"(ZORVAN-antes-da-restauracao-\d{8}-\d{6}\.fdb)");
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(holdings(kept), cleared);
 }
@@ -338,10 +322,9 @@ TEST_F(CareDatabaseTest, RestoreNeverWritesOverAnExistingFile) {
         run("restore", path, given(backup, taken));
         ADD_FAILURE() << "not refused";
     } catch (const OperationError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "O arquivo " + taken +
-                      " já existe; a restauração nunca grava sobre um arquivo existente (use "
-                      "outro nome, ou --replace para o banco de dados). Nada foi alterado.");
+        EXPECT_EQ(std::string(e.what()), "O arquivo " + taken +
+                                             " já existe; a restauração nunca grava sobre um arquivo existente (use "
+                                             "outro nome, ou --replace para o banco de dados). Nada foi alterado.");
     }
     EXPECT_EQ(bytesOf(taken), "ocupado");
 }
@@ -359,11 +342,8 @@ TEST_F(CareDatabaseTest, VerifyGoodAndTruncatedBackups) {
     run("verify", path, given(good));
     EXPECT_TRUE(host->confirmTexts.empty());
     ASSERT_EQ(host->log.size(), 1u);
-    EXPECT_TRUE(std::regex_match(
-        host->log[0],
-        std::regex(
-            "Cópia " + good +
-            R"( conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
+    EXPECT_TRUE(std::regex_match(host->log[0], std::regex("Cópia " + good +
+                                                          R"( conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
         << host->log[0];
     EXPECT_EQ(results.value("conferida"), "sim");
     EXPECT_EQ(session->control().summary().failures, 0);
@@ -371,8 +351,7 @@ TEST_F(CareDatabaseTest, VerifyGoodAndTruncatedBackups) {
     results.lines.clear();
     run("verify", path, given(truncated));
     ASSERT_EQ(host->log.size(), 1u);
-    EXPECT_EQ(host->log[0].rfind("A cópia de segurança não passou na conferência: " + truncated + "\r\n", 0),
-              0u)
+    EXPECT_EQ(host->log[0].rfind("A cópia de segurança não passou na conferência: " + truncated + "\r\n", 0), 0u)
         << host->log[0];
     EXPECT_EQ(results.value("conferida"), "não");
     EXPECT_EQ(session->control().summary().failures, 1);
@@ -406,10 +385,8 @@ TEST_F(CareDatabaseTest, VerifiedBackupBeforeARunStopsItWhenBad) {
     EXPECT_FALSE(runner.control().summary().connected);
     ASSERT_EQ(scripted.log.size(), 2u);
     EXPECT_EQ(scripted.log[0].rfind("Cópia de segurança gravada em ", 0), 0u);
-    EXPECT_EQ(scripted.log[1].rfind("A cópia de segurança não passou na conferência: ", 0), 0u)
-        << scripted.log[1];
-    EXPECT_TRUE(
-        scripted.log[1].ends_with("\r\nA operação não foi iniciada; nada foi enviado ao banco de dados."));
+    EXPECT_EQ(scripted.log[1].rfind("A cópia de segurança não passou na conferência: ", 0), 0u) << scripted.log[1];
+    EXPECT_TRUE(scripted.log[1].ends_with("\r\nA operação não foi iniciada; nada foi enviado ao banco de dados."));
     EXPECT_EQ(holdings(path), before);
 }
 
@@ -425,10 +402,7 @@ TEST_F(CareDatabaseTest, VerifiedBackupBeforeARunLetsAGoodOneThrough) {
     MarkAll(marks, "S");
     operations::run(row("clear"), runner, {&marks, std::nullopt, std::nullopt});
     ASSERT_GE(scripted.log.size(), 2u);
-    EXPECT_TRUE(std::regex_match(
-        scripted.log[1],
-        std::regex(
-            R"(Cópia conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
+    EXPECT_TRUE(std::regex_match(scripted.log[1], std::regex(R"(Cópia conferida \(restaurada num banco temporário e contada\): \d+ tabelas, [\d.]+ linhas\.)")))
         << scripted.log[1];
     EXPECT_EQ(filesIn(dir.path() / "copias").size(), 1u);
     EXPECT_TRUE(runner.control().summary().connected);

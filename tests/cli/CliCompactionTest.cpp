@@ -24,12 +24,9 @@ TEST_F(CliCompactionTest, CompactReportsSizesAndKeepsTheOriginal) {
     const CliResult r = cli({"compact", "--kind", "pdv", "--database", path, "--yes", "--json"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(endState(path), before);
-    EXPECT_TRUE(
-        std::regex_search(r.out, std::regex(R"("results":\{.*"tamanho antes":\d+,"tamanho depois":\d+)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"("results":\{.*"tamanho antes":\d+,"tamanho depois":\d+)")))
         << r.out;
-    EXPECT_TRUE(
-        std::regex_search(r.err, std::regex(R"(Compactação concluída: .* antes, .* depois; tempo: )")))
-        << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(Compactação concluída: .* antes, .* depois; tempo: )"))) << r.err;
     int kept = 0;
     for (const auto& entry : fs::directory_iterator(dir.path()))
         if (std::regex_match(entry.path().filename().string(),
@@ -57,16 +54,12 @@ TEST_F(CliCompactionTest, StatusesOfRestoreAndVerify) {
     } cases[] = {
         {{"verify", backup}, 0, "conferida (restaurada num banco temporário e contada)"},
         {{"verify", truncated}, 1, "A cópia de segurança não passou na conferência: "},
-        {{"restore", backup, "--into", taken},
-         1,
-         " já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace "
-         "para o "
+        {{"restore", backup, "--into", taken}, 1,
+         " já existe; a restauração nunca grava sobre um arquivo existente (use outro nome, ou --replace para o "
          "banco de dados). Nada foi alterado."},
         {{"restore", backup, "--into", dir.file("NOVO.FDB")}, 0, " restaurada em "},
         {{"restore", backup, "--replace"}, 2, "a operação pede confirmação e não há terminal"},
-        {{"restore", backup, "--into", dir.file("X.FDB"), "--replace"},
-         2,
-         "use --into ou --replace, não os dois"},
+        {{"restore", backup, "--into", dir.file("X.FDB"), "--replace"}, 2, "use --into ou --replace, não os dois"},
         {{"verify"}, 2, "verify precisa do arquivo da cópia (BACKUP)"},
     };
     for (const auto& c : cases) {
@@ -74,8 +67,7 @@ TEST_F(CliCompactionTest, StatusesOfRestoreAndVerify) {
         args.insert(args.end(), {"--kind", "pdv", "--database", path});
         const CliResult r = cli(args);
         EXPECT_EQ(r.status, c.status) << args[0] << " " << args[1] << "\n" << r.out << r.err;
-        EXPECT_NE((r.out + r.err).find(c.err), std::string::npos) << args[0] << " " << args[1] << "\n"
-                                                                  << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.err), std::string::npos) << args[0] << " " << args[1] << "\n" << r.out << r.err;
     }
     EXPECT_EQ(readAll(taken), "x");
     EXPECT_EQ(endState(dir.file("NOVO.FDB")), endState(path));

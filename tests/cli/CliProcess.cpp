@@ -60,9 +60,7 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
     if (run.terminalInput) {
         close(slave);
         const std::string answer = run.terminalAnswer;
-        if (!answer.empty())
-            check(write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()),
-                  "write");
+        if (!answer.empty()) check(write(master, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()), "write");
     }
 
     CliResult result;
@@ -81,8 +79,8 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         if (!outOpen) fds[0].fd = -1;
         if (!errOpen) fds[1].fd = -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) {
             result.timedOut = true;
             kill(pid, SIGKILL);
@@ -91,10 +89,8 @@ CliResult runProgram(const std::string& program, const CliRun& run) {
         char buffer[4096];
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) {
             const ssize_t n = read(outPipe[0], buffer, sizeof buffer);
-            if (n <= 0)
-                outOpen = false;
-            else
-                result.out.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0) outOpen = false;
+            else result.out.append(buffer, static_cast<std::size_t>(n));
             if (outOpen) closeAfterFirstLine(run.out, result.out, outPipe[0], outOpen);
         }
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) {

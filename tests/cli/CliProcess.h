@@ -8,10 +8,10 @@ namespace quelvora::test {
 
 // The outcome of one quelvora-cli process.
 struct CliResult {
-    int status = -1;        // exit status; -1 when a signal ended it
-    int signal = 0;         // the signal that ended it, if any
-    std::string out;        // stdout
-    std::string err;        // stderr
+    int status = -1;       // exit status; -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, if any
+    std::string out;       // stdout
+    std::string err;       // stderr
     bool timedOut = false;  // killed after CliRun::timeoutSeconds
     double seconds = 0;     // from start to end
 };
@@ -24,8 +24,8 @@ enum class Sink {
 };
 
 struct CliRun {
-    std::vector<std::string> args;         // after the program name
-    std::vector<std::string> environment;  // "NAME=value", added to this process's
+    std::vector<std::string> args;          // after the program name
+    std::vector<std::string> environment;   // "NAME=value", added to this process's
     // Standard input: /dev/null, or a pseudo-terminal that gets this text.
     bool terminalInput = false;
     std::string terminalAnswer;
