@@ -50,6 +50,12 @@ HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent) : QDial
     splitter->addWidget(mmo_Registro);
 
     auto* buttons = new QDialogButtonBox(this);
+    btn_Desfazer = buttons->addButton(QString::fromUtf8(design::history::kUndo), QDialogButtonBox::ActionRole);
+    btn_Desfazer->setEnabled(false);
+    connect(btn_Desfazer, &QPushButton::clicked, this, [this] {
+        chosenUndo_ = grd_Execucoes->currentRow() + 1;
+        accept();
+    });
     buttons->addButton(QString::fromUtf8(design::history::kClose), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -60,7 +66,10 @@ HistoryViewer::HistoryViewer(const std::string& folder, QWidget* parent) : QDial
 
     fillList();
     connect(grd_Execucoes, &QTableWidget::currentCellChanged, this,
-            [this](int row) { mmo_Registro->setPlainText(qs(runs_.record(row))); });
+            [this](int row) {
+                mmo_Registro->setPlainText(qs(runs_.record(row)));
+                btn_Desfazer->setEnabled(runs_.undoable(row));
+            });
     if (runs_.size() > 0) grd_Execucoes->selectRow(0);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 #include "window/HistoryViewerDesign.h"
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace quelvora {
@@ -24,11 +26,17 @@ public:
     QPlainTextEdit* mmo_Registro = nullptr;
     // What could not be read, or that there is nothing; hidden otherwise.
     QLabel* lbl_Aviso = nullptr;
+    // Enabled while the selected run can be undone.
+    QPushButton* btn_Desfazer = nullptr;
+
+    // The run chosen with btn_Desfazer (1 the newest); none otherwise.
+    std::optional<int> chosenUndo() const { return chosenUndo_; }
 
 private:
     void fillList();
 
     design::history::RunList runs_;
+    std::optional<int> chosenUndo_;
 };
 
 }  // namespace quelvora

@@ -217,6 +217,11 @@ void Tfrm_Quelvora::createControls() {
     pgb_Progresso->setRange(0, 0);
     sbr_Msg->addPermanentWidget(pgb_Progresso);
     pgb_Progresso->hide();
+    lbl_Resumo = new QLabel(sbr_Msg);
+    lbl_Resumo->setAccessibleName(QString::fromUtf8(design::kFactsName));
+    lbl_Resumo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sbr_Msg->addPermanentWidget(lbl_Resumo);
+    lbl_Resumo->hide();
 
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         QRect designed = qRect(design::kControls[i].design);

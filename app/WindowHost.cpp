@@ -60,18 +60,27 @@ void Tfrm_Quelvora::showProgress(int value, int maximum, bool first) {
 
 void Tfrm_Quelvora::hideProgress() { pgb_Progresso->hide(); }
 
+void Tfrm_Quelvora::showFacts(const std::string& line) {
+    lbl_Resumo->setText(qs(line));
+    lbl_Resumo->setToolTip(qs(line));
+    lbl_Resumo->setVisible(!line.empty());
+}
+
 bool Tfrm_Quelvora::confirmDefaultNo(const std::string& text) { return confirmBoxDefaultNo(this, qs(text)); }
 
 bool Tfrm_Quelvora::openFolder(const std::string& folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(folder)));
 }
 
-void Tfrm_Quelvora::showHistory(const std::string& folder) {
+std::optional<int> Tfrm_Quelvora::showHistory(const std::string& folder) {
     HistoryViewer viewer(folder, this);
     viewer.exec();
+    return viewer.chosenUndo();
 }
 
-void Tfrm_Quelvora::runOperation(const operations::Operation& row) { operate(row); }
+void Tfrm_Quelvora::runOperation(const operations::Operation& row, std::optional<std::int32_t> code) {
+    operate(row, code);
+}
 
 // ---------------------------------------------------------------------------
 // RefreshWindow and the OperationHost

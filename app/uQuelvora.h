@@ -66,6 +66,8 @@ public:
     QLabel* sbr_MsgPanel = nullptr;
     // Beside the panel, at the right: the progress of a run, hidden outside runs.
     QProgressBar* pgb_Progresso = nullptr;
+    // Beside the panel: what a run will touch, then how it ended; hidden while empty.
+    QLabel* lbl_Resumo = nullptr;
     // The window's context menu, beside the fixed controls: the model's
     // entries, which say when each is enabled.
     QAction* act_Interromper = nullptr;     // also Esc
@@ -82,7 +84,7 @@ public:
     // Runs an operation's row as its button or its context-menu entry does:
     // as a dry run or with a backup as the context menu says, then the step
     // that after_run names.
-    void operate(const operations::Operation& operation);
+    void operate(const operations::Operation& operation, std::optional<std::int32_t> code = {});
 
     // rg_Banco's items: 0 "ZORVAN", 1 "PDV".
     QRadioButton* rg_BancoItem(int index) const;
@@ -159,11 +161,12 @@ private:
     void showCaption(const std::string& caption) override;
     void showProgress(int value, int maximum, bool first) override;
     void hideProgress() override;
+    void showFacts(const std::string& line) override;
     void menuChanged() override;
     bool confirmDefaultNo(const std::string& text) override;
     bool openFolder(const std::string& folder) override;
-    void showHistory(const std::string& folder) override;
-    void runOperation(const operations::Operation& row) override;
+    std::optional<int> showHistory(const std::string& folder) override;
+    void runOperation(const operations::Operation& row, std::optional<std::int32_t> code = {}) override;
 
     // RunListener: a run that failed gets the error box; no step after a run
     // once a close was asked for.

@@ -78,7 +78,7 @@ public:
         const std::string fresh = newDatabaseInPrivateFolder(real, "restaurando", temporaries_);
         const DatabaseContents contents = restoreAndCount(service, fresh);
         control_.checkInterruption();
-        const std::string kept = replaceClosedDatabase(closed, real, fresh, "antes-da-restauracao",
+        const std::string kept = replaceClosedDatabase(closed, real, fresh, choice_.keptAs,
                                                        choice_.keepOriginal, temporaries_);
         if (kept.empty()) {
             session_.AddLog(LogKind::Information, "O banco anterior foi apagado depois da conferência.");

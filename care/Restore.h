@@ -34,6 +34,8 @@ struct RestoreChoice {
     // <name>-antes-da-restauracao-<yyyymmdd-hhmmss>.fdb.
     bool replace = false;
     bool keepOriginal = true;
+    // The word of the old file's kept name: <name>-<word>-<yyyymmdd-hhmmss>.fdb.
+    const char* keptAs = "antes-da-restauracao";
 };
 
 // The new database a restore without --into writes.

@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "session/BackupBeforeRun.h"
 #include "session/Credentials.h"
+#include "session/DatabaseKindCheck.h"
 #include "session/DryRunReport.h"
 #include "session/RunControl.h"
 #include "session/RunRecord.h"
@@ -41,10 +42,12 @@ struct Prepared {
 // operation does (some inside their frame); a care operation when its row
 // has a question for this input (a restore into a new file and a backup's
 // check have none).
-bool asksConfirmation(const Options& o) {
+bool asksConfirmation(const Prepared& p) {
+    const Options& o = p.options;
     if (o.operation->appears.button) return true;
     if (o.operation->confirmation == nullptr) return false;
     operations::Request request;
+    request.code = p.code.value_or(0);
     request.care = {o.backupFile, o.into, o.replace, !o.noKeep};
     return !o.operation->confirmation(request).empty();
 }
@@ -75,19 +78,38 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
         if (o.history)
             return runHistoryCommand({o.last, o.show, o.json, !o.noHeader}, stateFolder(), terminal.out, err);
         p.settings = readSettings(o.settings, operations, err);
+        if (o.operation != nullptr) p.credentials = commandLineCredentials(o, p.settings);
+        // Only the number, written again in decimal, goes on.
+        if (o.operation != nullptr && o.operation->input != operations::InputStep::None)
+            p.code = o.operation->codeInput->read(o.code);
+        if (o.operation != nullptr && o.operation->databaseOfCode != nullptr) {
+            // An undo: the database and kind of the run it undoes.
+            operations::UndoTarget target = o.operation->databaseOfCode(*p.code);
+            p.options.database = std::move(target.database);
+            p.options.kind = target.kind;
+        } else if (o.operation != nullptr && !o.kind && (o.operation->needsItsKind || o.operation->usesMarks)) {
+            // Only the database was given: it tells its kind. One that cannot
+            // be opened is left to the run, whose connect step says why and
+            // whose record keeps it.
+            bool opened = true;
+            try {
+                p.options.kind = kindOfDatabaseAt(*o.database, p.credentials, p.settings.lcCtype);
+            } catch (const db::DbError&) {
+                opened = false;
+            }
+            if (opened && !o.kind && o.operation->needsItsKind)
+                throw OperationError(wrongKindText(*o.database, DatabaseKind::Zorvan, std::nullopt));
+        }
         // The window's marks at start-up are a choice for clearing: a care
         // operation that reads the marks (the statistics) takes every entry
         // unless --marks says otherwise.
         const bool care = o.operation != nullptr && !o.operation->appears.button;
-        if (o.operation == nullptr || o.operation->usesMarks)
+        if (o.kind && (o.operation == nullptr || o.operation->usesMarks))
             applyMarks(p.catalog, *o.kind, care && !o.marks ? std::optional<std::string>("all") : o.marks);
         if (o.operation == nullptr) return listCatalog(p.catalog, !o.noHeader, o.json, terminal.out);
-        p.credentials = commandLineCredentials(o, p.settings);
-        // Only the number, written again in decimal, goes on.
-        if (o.operation->input != operations::InputStep::None) p.code = o.operation->codeInput->read(o.code);
         if (o.logPath && !RunRecord::appendable(*o.logPath))
             throw UsageError("não foi possível abrir o arquivo de registro " + *o.logPath);
-        if (!o.yes && !terminal.inputIsTerminal && asksConfirmation(o))
+        if (!o.yes && !terminal.inputIsTerminal && asksConfirmation(p))
             throw UsageError("a operação pede confirmação e não há terminal: nada foi enviado (use --yes)");
     } catch (const UsageError& e) {
         err << "quelvora-cli: " << e.what() << "\n(quelvora-cli --help mostra o uso)\n" << std::flush;
@@ -170,6 +192,9 @@ int statusOf(const operations::RunOutcome& outcome, const Operation& operation, 
                                                     "comando em andamento foi gravado.\n")
                 << std::flush;
             return kExitInterrupted;
+        case operations::RunEnd::WrongKind:
+            // Logged, as every failure entry; nothing was sent.
+            return kExitRefused;
         case operations::RunEnd::Failed:
             // Told as a failure entry of the log, which the record counts.
             if (outcome.errorLogged) return kExitFailures;
@@ -195,33 +220,28 @@ int statusOf(const operations::RunOutcome& outcome, const Operation& operation, 
 // answer applies to.
 std::vector<std::string> confirmationContext(const Prepared& p, const std::string& path) {
     const Options& o = p.options;
-    std::string operation = "Operação: " + o.commandName;
-    if (p.code) operation += ", código " + std::to_string(*p.code);
-    if (o.operation->usesMarks) {
-        int marked = 0;
-        for (const CatalogRecord& record : p.catalog.records())
-            if (record.EXCLUIR == "S") ++marked;
-        operation += ", " + std::to_string(marked) + " de " + std::to_string(p.catalog.recordCount()) +
-                     " entradas do catálogo marcadas";
-    }
-    return {"Banco de dados: " + path + " (" + kindName(*o.kind) + ")", operation};
+    const bool backup = (o.backup || p.settings.backupBeforeRun) && operations::backupBeforeRunApplies(*o.operation);
+    return operations::runFacts(*o.operation, o.kind, path, &p.catalog, p.code, o.dryRun, backup).lines();
 }
 
 // Whether the code an operation was given matched anything: a run that went
-// through with no row changed says it did not.
-std::optional<bool> codeMatched(const Prepared& p, const RunControl& control) {
+// through with no row changed says it did not; a run that an error or a
+// refusal ended says nothing of it.
+std::optional<bool> codeMatched(const Prepared& p, const RunControl& control, const operations::RunOutcome& outcome) {
     const RunSummary& summary = control.summary();
-    if (!p.code || !control.frameWasOpened() || !summary.connected || summary.interrupted) return std::nullopt;
+    if (!p.code || !control.frameWasOpened() || outcome.end != operations::RunEnd::Done || !summary.connected ||
+        summary.interrupted)
+        return std::nullopt;
     return summary.rowsAffected > 0;
 }
 
 // The end of a run on stderr, as its record ends; with --json, the run's
 // document on stdout.
-void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& json, int status,
-             Terminal& terminal) {
+void tellEnd(const Prepared& p, const RunControl& control, const operations::RunOutcome& outcome,
+             const JsonReport& json, int status, Terminal& terminal) {
     if (!control.frameWasOpened()) return;
-    const std::optional<bool> matched = codeMatched(p, control);
-    terminal.err << runSummaryLine(control.summary()) << "\n";
+    const std::optional<bool> matched = codeMatched(p, control, outcome);
+    terminal.err << operations::runEndLine(outcome) << "\n";
     if (matched && !*matched)
         terminal.err << "resumo: o código " << *p.code << " não corresponde a nenhuma linha; nada foi alterado\n";
     terminal.err << std::flush;
@@ -249,7 +269,7 @@ public:
     void runEnded(const Operation& operation, const operations::RunOutcome& outcome) override {
         const Prepared& current = step_ ? *step_ : p_;
         const int status = statusOf(outcome, operation, host_, log_, terminal_.err);
-        tellEnd(current, control_, json_, status, terminal_);
+        tellEnd(current, control_, outcome, json_, status, terminal_);
         (step_ ? stepStatus_ : runStatus_) = status;
     }
     void stepStarting(const Operation& step) override {
@@ -292,10 +312,10 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     Prepared p;
     if (const std::optional<int> status = prepare(args, terminal, operations, p)) return *status;
     const Options& o = p.options;
-    const DatabaseKind kind = *o.kind;
+    // Without --database the kind names the settings' path.
     const std::string path =
-        o.database ? *o.database : (kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
-    CliHost host(terminal, kind, path, o.quiet, o.yes);
+        o.database ? *o.database : (o.kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
+    CliHost host(terminal, o.kind, path, o.quiet, o.yes);
     host.setLogToStderr(o.json);
     host.setConfirmationContext(confirmationContext(p, path));
     Session session(host, p.settings, p.credentials);

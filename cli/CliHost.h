@@ -30,7 +30,8 @@ struct Terminal {
 // its run to end the progress with the run's last status text.
 class CliHost : public OperationHost, public RunObserver {
 public:
-    CliHost(Terminal& terminal, DatabaseKind kind, std::string path, bool quiet, bool yes)
+    // No kind: a care command given only its database.
+    CliHost(Terminal& terminal, std::optional<DatabaseKind> kind, std::string path, bool quiet, bool yes)
         : terminal_(terminal), kind_(kind), path_(std::move(path)), quiet_(quiet), yes_(yes) {}
 
     // --json: stdout is kept for the document; the log entries and the dry
@@ -57,7 +58,8 @@ public:
     bool controlAvailable(FrameControl, DatabaseKind) override { return true; }
     void setBusyCursor(bool) override {}
     std::string databasePath() override { return path_; }
-    DatabaseKind databaseKind() override { return kind_; }
+    DatabaseKind databaseKind() override { return kind_.value_or(DatabaseKind::Zorvan); }
+    bool databaseKindKnown() override { return kind_.has_value(); }
     bool confirm(const std::string& text) override;
     std::string inputBox(const std::string& caption, const std::string& prompt,
                          const std::string& defaultAnswer) override;
@@ -71,7 +73,7 @@ private:
     void endProgressLine();
 
     Terminal& terminal_;
-    DatabaseKind kind_;
+    std::optional<DatabaseKind> kind_;
     std::string path_;
     bool quiet_;
     bool yes_;

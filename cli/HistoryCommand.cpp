@@ -95,6 +95,7 @@ std::string historyJson(const RecordedRun& run, std::size_t number, const std::s
             ",\"outcome\":" + jsonString(runOutcomeText(run.outcome)) +
             ",\"statements\":" + jsonNumber(run.statements) + ",\"failures\":" + jsonNumber(run.failures) +
             ",\"rowsAffected\":" + jsonNumber(run.rowsAffected) + ",\"seconds\":" + seconds +
+            ",\"backup\":" + (run.backup.empty() ? std::string("null") : jsonText(run.backup)) +
             ",\"file\":" + jsonText(run.file);
     if (text != nullptr) json += ",\"text\":" + jsonText(*text);
     return json + "}";

@@ -17,8 +17,6 @@ namespace quelvora::cli {
 
 using operations::CareOptions;
 
-const char* kindName(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
-
 // "a, b, c ou d" (or "... e d")
 std::string spokenList(const std::vector<std::string>& items, const char* lastJoin) {
     std::string text;
@@ -249,8 +247,14 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
         if (o.kind && *o.kind != *only)
             throw UsageError(o.commandName + " é uma operação do banco de dados do " + kindName(*only));
         o.kind = only;
-    } else if (!o.kind) {
-        throw UsageError(o.commandName + " precisa de --kind zorvan|pdv");
+    } else if (!o.kind && list) {
+        throw UsageError("list precisa de --kind zorvan|pdv");
+    } else if (!list && o.operation->databaseOfCode != nullptr) {
+        if (o.kind || o.database)
+            throw UsageError(o.commandName + " trabalha no banco da execução que desfaz: sem --kind e --database");
+    } else if (!o.kind && !o.database) {
+        // The kind names the settings' default path; a database given tells its own.
+        throw UsageError(o.commandName + " precisa de --database ou --kind zorvan|pdv");
     }
     if (o.marks && !list && !o.operation->usesMarks)
         throw UsageError("--marks vale só para " + spokenList(markCommands, " e "));

@@ -16,6 +16,7 @@
 #include "catalog/DatabaseKind.h"
 #include "operations/Operations.h"
 #include "session/Credentials.h"
+#include "session/DatabaseKindCheck.h"
 #include "session/Settings.h"
 
 namespace quelvora::cli {
@@ -62,7 +63,7 @@ struct Options {
     bool thenAlways = false;          // --then-always: also after a run with failures
 };
 
-const char* kindName(DatabaseKind kind);
+using quelvora::kindName;
 
 // "a, b, c ou d" (or "... e d")
 std::string spokenList(const std::vector<std::string>& items, const char* lastJoin);

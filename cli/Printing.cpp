@@ -110,6 +110,15 @@ hhmmss>.fdb ao lado do banco; nunca sobre um arquivo existente. --replace
 restaura sobre o banco (com confirmação), que fica guardado como
 <nome>-antes-da-restauracao-<aaaammdd-hhmmss>.fdb. verify restaura CÓPIA num
 banco temporário, conta as tabelas e o apaga.
+Com --database, o tipo do banco (ZORVAN ou PDV) é lido das próprias tabelas:
+--kind é opcional e, quando dado, precisa conferir; clear e as remoções recusam,
+sem enviar nada, um banco de outro tipo ou de nenhum. Sem --database, --kind
+escolhe o caminho das configurações.
+undo N desfaz a execução N do histórico (1 é a mais recente) que fez cópia de
+segurança antes de começar: restaura a cópia sobre o banco daquela execução,
+conferida antes da troca, e guarda o banco atual como
+<nome>-antes-de-desfazer-<aaaammdd-hhmmss>.fdb (--no-keep o apaga). A
+confirmação lista as execuções posteriores no mesmo banco, que também se perdem.
 
 Opções:
   --database CAMINHO  banco de dados (arquivo local ou servidor:caminho); padrão:

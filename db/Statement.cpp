@@ -145,7 +145,7 @@ void Statement::executeNow(TraceKind kind) {
         tr_.ensureStarted();
         prepareText();
         bindParams();
-        if (tracing()) trace(kind, tracedText());
+        if (tracing() && !unrecorded_) trace(kind, tracedText());
         ISC_STATUS_ARRAY status{};
         isc_tr_handle trh = tr_.handle().value;
         isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
@@ -154,7 +154,7 @@ void Statement::executeNow(TraceKind kind) {
 }
 
 bool Statement::execute(TraceKind kind) {
-    ExecutionListener* listener = db_.executionListener();
+    ExecutionListener* listener = unrecorded_ ? nullptr : db_.executionListener();
     if (listener == nullptr) {
         executeNow(kind);
         return true;

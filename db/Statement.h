@@ -56,6 +56,10 @@ public:
 
     // Changing the text closes an open query first.
     void setSql(const std::string& text);
+    // A statement of the program's own checks (which kind a database is):
+    // neither traced nor told to the execution listener, so a run's trace and
+    // record hold only what its operation sent.
+    void setUnrecorded(bool unrecorded) { unrecorded_ = unrecorded; }
     const std::string& sql() const { return text_; }
 
     void setParamInteger(const std::string& name, std::int64_t value);
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool open_ = false;
     bool exhausted_ = false;
+    bool unrecorded_ = false;
     std::size_t cursor_ = 0;
 
     struct Value {

@@ -16,8 +16,10 @@
 namespace quelvora::operations {
 
 constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_texts::kEstablishmentPrompt,
-                                       EstablishmentCode};
-constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt};
+                                       EstablishmentCode, "CÓDIGO"};
+constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt, "CÓDIGO"};
+constexpr CodeInput kRunNumber{"Desfazer uma execução", "Número da execução no histórico (1 é a mais recente):",
+                               readRunNumber, "N"};
 
 namespace {
 
@@ -120,7 +122,8 @@ constexpr std::array kOperations = {
         .command = "clear",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
-        .usage = "clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]",
+        .needsItsKind = true,
+        .usage = "clear [--kind zorvan|pdv] [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]",
         .summary = "limpa as tabelas marcadas do catálogo",
         .control = Control::btnIniciar,
         .kinds = kBothKinds,
@@ -136,6 +139,7 @@ constexpr std::array kOperations = {
         .command = "remove-establishment",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
+        .needsItsKind = true,
         .usage = "remove-establishment CÓDIGO [opções]",
         .summary = "remove um estabelecimento e tudo o que está ligado a ele (ZORVAN)",
         .control = Control::btn_Remover_Estabelecimento_Zorvan,
@@ -152,6 +156,7 @@ constexpr std::array kOperations = {
         .command = "remove-local99",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
+        .needsItsKind = true,
         .usage = "remove-local99 [opções]",
         .summary = "remove o local '99' de todos os estabelecimentos e o movimento ligado a ele (ZORVAN)",
         .control = Control::btn_Remover_Local_99,
@@ -168,6 +173,7 @@ constexpr std::array kOperations = {
         .command = "remove-user",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
+        .needsItsKind = true,
         .usage = "remove-user CÓDIGO [opções]",
         .summary = "remove um usuário e passa os clientes dele ao usuário genérico (ZORVAN)",
         .control = Control::btn_Remover_Usuario,
@@ -186,7 +192,7 @@ constexpr std::array kOperations = {
         .command = "sweep",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
-        .usage = "sweep --kind zorvan|pdv [opções]",
+        .usage = "sweep [--kind zorvan|pdv] [opções]",
         .summary = "limpa as versões antigas dos registros (sweep)",
         .control = std::nullopt,
         .kinds = kBothKinds,
@@ -204,7 +210,7 @@ constexpr std::array kOperations = {
         .command = "compact",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
-        .usage = "compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]",
+        .usage = "compact [--kind zorvan|pdv] [--into CAMINHO] [--no-keep] [opções]",
         .summary = "compacta o banco num arquivo novo, conferido antes de tomar o lugar do original",
         .control = std::nullopt,
         .kinds = kBothKinds,
@@ -224,7 +230,7 @@ constexpr std::array kOperations = {
         .command = "restore",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
-        .usage = "restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]",
+        .usage = "restore CÓPIA [--kind zorvan|pdv] [--into CAMINHO | --replace [--no-keep]] [opções]",
         .summary = "restaura uma cópia de segurança num banco novo ou sobre o banco",
         .control = std::nullopt,
         .kinds = kBothKinds,
@@ -244,7 +250,7 @@ constexpr std::array kOperations = {
         .command = "verify",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
-        .usage = "verify CÓPIA --kind zorvan|pdv [opções]",
+        .usage = "verify CÓPIA [--kind zorvan|pdv] [opções]",
         .summary = "confere se uma cópia de segurança restaura",
         .control = std::nullopt,
         .kinds = kBothKinds,
@@ -263,7 +269,7 @@ constexpr std::array kOperations = {
         .command = "stats",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
-        .usage = "stats --kind zorvan|pdv [--marks ...] [opções]",
+        .usage = "stats [--kind zorvan|pdv] [--marks ...] [opções]",
         .summary = "mostra os números do banco e as linhas das entradas do catálogo",
         .control = std::nullopt,
         .kinds = kBothKinds,
@@ -275,6 +281,26 @@ constexpr std::array kOperations = {
         .run = statistics,
         .recordParameter = "tabelas contadas",
         .menuText = care::statistics_texts::kMenuText,
+    },
+    // A run of its own, recorded and listed: the undone run's backup
+    // restored over its database through the checked replace of a restore.
+    Operation{
+        .command = "undo",
+        .appears = {.commandLine = true},
+        .deletesRows = false,
+        .usage = "undo N [--no-keep] [opções]",
+        .summary = "desfaz a execução N do histórico, restaurando sobre o banco a cópia feita antes dela",
+        .control = std::nullopt,
+        .kinds = kBothKinds,
+        .buttonKinds = kBothKinds,
+        .usesMarks = false,
+        .input = InputStep::BeforeFrame,
+        .codeInput = &kRunNumber,
+        .confirmation = undoConfirmation,
+        .run = undo,
+        .recordParameter = "execução desfeita",
+        .options = {.noKeep = true},
+        .databaseOfCode = undoTarget,
     },
 };
 
@@ -357,6 +383,8 @@ Outcome run(const Operation& operation, Session& session, const Given& given) {
         !operation.askCare(host, request.databasePath, request.care))
         return Outcome::Refused;
     addCareParameters(request.care, parameters);
+    if (given.beforeQuestion)
+        given.beforeQuestion(operation.input == InputStep::BeforeFrame ? std::optional(code) : std::nullopt);
     if (operation.confirmation != nullptr) {
         // An empty text: this input needs no question (a restore into a new file).
         const std::string question = operation.confirmation(request);

@@ -10,6 +10,7 @@
 
 #include "catalog/CatalogTable.h"
 #include "catalog/DatabaseKind.h"
+#include "operations/Undo.h"
 #include "session/OperationHost.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -43,10 +44,13 @@ struct CodeInput {
     const char* caption;
     const char* prompt;
     std::int32_t (*read)(const std::string& answer);
+    const char* argument;  // its name in the command line's usage
 };
-// The codes the table's rows ask: an establishment's, a user's.
+// The codes the table's rows ask: an establishment's, a user's, a run's
+// number in the history.
 extern const CodeInput kEstablishmentCode;
 extern const CodeInput kUserCode;
+extern const CodeInput kRunNumber;
 
 // What a database-care operation works with beside the database: given by
 // the command line's arguments, or asked by the row's askCare in the window.
@@ -92,6 +96,9 @@ struct Operation {
     Appears appears{};
     // Deletes rows: a backup before it applies (backup_before_run, --backup).
     bool deletesRows = false;
+    // Sends its kind's statements: refused before the first one on a
+    // database that holds the other kind's tables, or neither's.
+    bool needsItsKind = false;
     // Its line of quelvora-cli --help after the program's name: the command,
     // its arguments and the options its row takes.
     std::string_view usage{};
@@ -121,6 +128,9 @@ struct Operation {
     bool (*askCare)(OperationHost& host, const std::string& databasePath, CareInput& care) = nullptr;
     // May follow a successful run of a button's operation (--then, after_run).
     bool afterRun = false;
+    // Works on the database its code names (an undo: the undone run's), not
+    // the one the host names; the host opens that one. Null for the host's.
+    UndoTarget (*databaseOfCode)(std::int32_t code) = nullptr;
 };
 
 // Every operation: the four of the window's buttons in their order, then
@@ -143,6 +153,8 @@ struct Given {
     std::optional<std::int32_t> code;
     // The care input as the host already has it; without it, askCare asks.
     std::optional<CareInput> care;
+    // Told before the question (the code when known by then); may be empty.
+    std::function<void(std::optional<std::int32_t> code)> beforeQuestion;
 };
 
 enum class Outcome {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "operations/Operations.h"
 #include "session/Session.h"
@@ -40,6 +42,7 @@ enum class RunEnd {
     Interrupted,   // stopped at the person's request; its entry is in the log
     BackupFailed,  // the backup before the run failed: nothing was sent
     Failed,        // an error ended it: error
+    WrongKind,     // the database is not of the kind chosen: nothing was sent; error
 };
 
 struct RunOutcome {
@@ -52,7 +55,28 @@ struct RunOutcome {
 
     // Ran its course, connected and not stopped.
     bool wentThrough() const { return end == RunEnd::Done && summary.connected && !summary.interrupted; }
+    // The window tells error in its error box.
+    bool showsError() const {
+        return end == RunEnd::Failed || end == RunEnd::BackupFailed || end == RunEnd::WrongKind;
+    }
 };
+
+// What a run will touch and how, in the person's words, told before its
+// question: the command line prints the lines, the windows show them as one
+// line beside the status message.
+struct RunFacts {
+    std::string database;   // "Banco de dados: PATH (ZORVAN)"
+    std::string operation;  // "Operação: clear, 3 de 39 entradas do catálogo marcadas"
+    std::string mode;       // "Simulação: nada será gravado", "Cópia de segurança antes da execução", or empty
+    std::vector<std::string> lines() const;
+    std::string line() const;  // the lines joined by "; "
+};
+RunFacts runFacts(const Operation& operation, std::optional<DatabaseKind> kind, const std::string& database,
+                  const CatalogTable* catalog, std::optional<std::int32_t> code, bool dryRun, bool backup);
+
+// How a run ended, as one line: its record's summary ("resumo: comandos
+// enviados …"), and after a stop what was kept and the backup to restore from.
+std::string runEndLine(const RunOutcome& outcome);
 
 // Why the step after a run does not run.
 enum class StepSkip {
@@ -66,6 +90,9 @@ enum class StepSkip {
 class RunListener {
 public:
     virtual ~RunListener() = default;
+    // What the run will touch, once its code is known (when asked before
+    // its question) and before its question.
+    virtual void aboutToAsk(const RunFacts& facts) { (void)facts; }
     // A run, or the step after it, ended; called before the step starts.
     virtual void runEnded(const Operation& operation, const RunOutcome& outcome) {
         (void)operation;
@@ -102,7 +129,7 @@ public:
 
 private:
     RunOutcome runOne(const Operation& operation, CatalogTable* catalog, std::optional<std::int32_t> code,
-                      std::optional<CareInput> care);
+                      std::optional<CareInput> care, const std::function<void(std::optional<std::int32_t>)>& beforeQuestion);
 
     Session& session_;
     MonthlyRunRecord record_;

@@ -103,6 +103,15 @@ std::string serverBackupFilePath(const std::string& firstChoice, long processId,
            ".fbk";
 }
 
+namespace {
+// The run record names a local backup wherever the history is read from.
+std::string absoluteName(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::pathFromUtf8(file), ec);
+    return ec ? file : platform::utf8FromPath(absolute.lexically_normal());
+}
+}  // namespace
+
 void makeBackupBeforeRun(Session& session, const std::string& folder) {
     OperationHost& host = session.host();
     const db::ServiceTarget target = db::serviceTargetFor(host.databasePath());
@@ -142,6 +151,7 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
         throw BackupFailed(text);
     }
     session.AddLog(LogKind::Backup, (target.remote ? backup_texts::kDoneByServer : backup_texts::kDone) + file);
+    session.control().backupMade(target.remote ? file : absoluteName(file));
     if (session.control().verifyBackup()) verifyBackupBeforeRun(session, target.serviceName, file);
 }
 

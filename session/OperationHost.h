@@ -72,6 +72,9 @@ public:
     virtual std::string databasePath() = 0;
     // The selected item of rg_Banco.
     virtual DatabaseKind databaseKind() = 0;
+    // False when nothing chose a kind (a care command given only its
+    // database): the record names none.
+    virtual bool databaseKindKnown() { return true; }
 
     // Confirmation box "Confirma" (question icon, "&Sim" default, "&Não");
     // true on Yes.

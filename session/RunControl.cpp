@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/System.h"
 #include "platform/Text.h"
+#include "session/DatabaseKindCheck.h"
 #include "session/Session.h"
 
 namespace quelvora {
@@ -108,6 +109,11 @@ void RunControl::addResult(const std::string& name, std::int64_t value) {
     for (RunObserver* o : observers_) o->resultKnown(result);
 }
 
+void RunControl::backupMade(const std::string& file) {
+    summary_.backup = file;
+    for (RunObserver* o : observers_) o->backupMade(file);
+}
+
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
 
 void RunControl::stepStarting() {
@@ -130,7 +136,7 @@ void RunControl::frameOpened() {
     RunInfo info;
     info.startTime = localTimeNow();
     info.osUser = platform::osUserName();
-    info.kind = session_.host().databaseKind() == DatabaseKind::Pdv ? "PDV" : "ZORVAN";
+    if (session_.host().databaseKindKnown()) info.kind = kindName(session_.host().databaseKind());
     info.databasePath = recordedDatabasePath(session_.host().databasePath());
     info.operation = operation_;
     info.parameters = parameters_;

@@ -67,6 +67,8 @@ struct RunSummary {
     bool interrupted = false;
     bool connected = false;
     bool dryRun = false;
+    // The backup made before the run (backupMade); empty when none.
+    std::string backup;
     // Rows changed per table, in the order the tables were first changed.
     std::vector<std::pair<std::string, std::int64_t>> rowsPerTable;
 };
@@ -87,6 +89,9 @@ public:
     }
     // A result of the run, as it becomes known.
     virtual void resultKnown(const RunResult&) {}
+    // The backup before the run is made: its file, an absolute path (a
+    // server's backup: the path on the server).
+    virtual void backupMade(const std::string& file) { (void)file; }
     // The frame's closing steps start: the next status text is the run's last.
     virtual void runEnding() {}
     // A commit of the run went through: what was recorded so far is done.
@@ -128,6 +133,15 @@ public:
         verifyBackup_ = verify;
     }
     const std::optional<std::string>& backupBeforeRun() const { return backupFolder_; }
+    // The backup waits for the operation (Session::makeDeferredBackup): one
+    // that asks its code and question inside its frame makes it only once
+    // they are answered.
+    void deferBackup(bool deferred) { backupDeferred_ = deferred; }
+    bool backupDeferred() const { return backupDeferred_; }
+    // The kind the next run's database must be, read from its tables once it
+    // is connected; none: not checked.
+    void expectKind(std::optional<DatabaseKind> kind) { expectedKind_ = kind; }
+    const std::optional<DatabaseKind>& expectedKind() const { return expectedKind_; }
     bool verifyBackup() const { return verifyBackup_; }
 
     // What the next run is, for its record (the operation and its
@@ -138,6 +152,9 @@ public:
     // A result of the run: told to the observers (its record, --json).
     void addResult(const std::string& name, const std::string& value);
     void addResult(const std::string& name, std::int64_t value);
+    // The backup before the run is made: told to the observers and kept in
+    // the summary.
+    void backupMade(const std::string& file);
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 
@@ -185,6 +202,8 @@ private:
     std::atomic<Stage> stage_{Stage::NoRun};
     bool dryRun_ = false;
     std::optional<std::string> backupFolder_;
+    std::optional<DatabaseKind> expectedKind_;
+    bool backupDeferred_ = false;
     bool verifyBackup_ = false;
     bool frameWasOpened_ = false;
     bool inFrame_ = false;

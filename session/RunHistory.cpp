@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
+#include "session/RunRecord.h"
 
 namespace quelvora {
 
@@ -157,6 +158,7 @@ void readHeadLine(const std::string& line, RecordedRun& run) {
     once("tipo: ", run.kind);
     once("banco de dados: ", run.database);
     once("operação: ", run.operation);
+    once(kBackupLine, run.backup);
     if (field(line, "ensaio (nada gravado): ", value)) run.dryRun = value == "sim";
     if (field(line, "parâmetro ", value)) {
         // The name is the operation's own ("CODE", "tabelas marcadas"): no

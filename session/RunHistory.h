@@ -33,6 +33,8 @@ struct RecordedRun {
     std::string operation;
     std::vector<std::pair<std::string, std::string>> parameters;
     bool dryRun = false;
+    // The backup made before the run, as the record names it; empty when none.
+    std::string backup;
     RunOutcome outcome = RunOutcome::Unfinished;
     // From the summary; none for an unfinished run.
     std::optional<int> statements;

@@ -114,6 +114,8 @@ void RunRecord::parameterKnown(const std::string& name, const std::string& value
 
 void RunRecord::resultKnown(const RunResult& result) { write(resultLine(result.name, result.value)); }
 
+void RunRecord::backupMade(const std::string& file) { write(std::string(kBackupLine) + oneLine(file) + "\n"); }
+
 void RunRecord::committed() {
     // What the database now keeps, the record keeps too, even through a
     // power loss; the sync is made beside the run, which goes on. A failed

@@ -39,6 +39,7 @@ public:
     void logEntry(LogKind kind, const std::string& text) override;
     void parameterKnown(const std::string& name, const std::string& value) override;
     void resultKnown(const RunResult& result) override;
+    void backupMade(const std::string& file) override;
     void committed() override;
     void runFinished(const RunSummary& summary) override;
 
@@ -65,6 +66,9 @@ private:
 // other control character as "\xHH", and the Unicode line breaks (NEL, line
 // and paragraph separators) as "\u0085", "\u2028", "\u2029".
 std::string oneLine(const std::string& text);
+
+// The head of the record's line that names the backup made before the run.
+inline constexpr const char* kBackupLine = "cópia de segurança antes da execução: ";
 
 // The run's summary as its record ends with it (no line end): "resumo:
 // comandos enviados 7, falhas 0, linhas afetadas 12, tempo total 0.420 s,

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "session/BackupBeforeRun.h"
+#include "session/DatabaseKindCheck.h"
 
 namespace quelvora {
 
@@ -121,7 +122,7 @@ bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::
     bool connectedOk = false;
     try {
         // Before anything is sent; a failed backup ends the run here.
-        if (connect && control_.backupBeforeRun() && !control_.dryRun())
+        if (connect && control_.backupBeforeRun() && !control_.dryRun() && !control_.backupDeferred())
             makeBackupBeforeRun(*this, *control_.backupBeforeRun());
         if (beforeConnect) beforeConnect();
         if (!connect) {
@@ -147,7 +148,10 @@ bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::
                                  e.what());
             }
         }
-        if (connectedOk) body();
+        if (connectedOk) {
+            checkKind();
+            body();
+        }
     } catch (const ConnectionLostError&) {
         // Logged where it was met; the run ends here, quietly.
     } catch (const db::DbError& e) {
@@ -164,6 +168,22 @@ bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::
     closingSteps();
     if (bodyError) std::rethrow_exception(bodyError);
     return connectedOk;
+}
+
+void Session::makeDeferredBackup() {
+    if (!control_.backupDeferred()) return;
+    control_.deferBackup(false);
+    if (control_.backupBeforeRun() && !control_.dryRun()) makeBackupBeforeRun(*this, *control_.backupBeforeRun());
+}
+
+void Session::checkKind() {
+    const std::optional<DatabaseKind> expected = control_.expectedKind();
+    if (!expected) return;
+    const std::optional<DatabaseKind> found = kindOfDatabase(DB_GERAL, TR_GERAL);
+    if (found == expected) return;
+    const std::string text = wrongKindText(host_.databasePath(), *expected, found);
+    AddLog(LogKind::Failure, text);
+    throw WrongKind(text);
 }
 
 void Session::runCommand(const std::string& statement, bool commit) {

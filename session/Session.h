@@ -99,6 +99,9 @@ public:
     void RunCommand(const std::string& statement);
     // The same without the commit.
     void RunCommandNoCommit(const std::string& statement);
+    // The backup before the run that the run control deferred, made now:
+    // after the operation's own code and question, before its first change.
+    void makeDeferredBackup();
 
     // For the code that catches database errors itself (ClearTable): when
     // the error says the connection is gone, logs it once, drops the
@@ -141,6 +144,9 @@ private:
     bool runFrame(bool connect, ConnectFailureText failureText, const std::function<void()>& body,
                   const std::function<void()>& beforeConnect);
     void runCommand(const std::string& statement, bool commit);
+    // The run control's expected kind against the connected database's
+    // tables: a failure entry and WrongKind when they differ.
+    void checkKind();
     // The one log entry of a lost connection; lets go of the dead handles.
     void dropLostConnection(const db::DbError& error);
 

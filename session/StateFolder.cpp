@@ -77,6 +77,10 @@ void MonthlyRunRecord::resultKnown(const RunResult& result) {
     if (record_) record_->resultKnown(result);
 }
 
+void MonthlyRunRecord::backupMade(const std::string& file) {
+    if (record_) record_->backupMade(file);
+}
+
 void MonthlyRunRecord::committed() {
     if (record_) record_->committed();
 }

@@ -30,6 +30,7 @@ public:
     void logEntry(LogKind kind, const std::string& text) override;
     void parameterKnown(const std::string& name, const std::string& value) override;
     void resultKnown(const RunResult& result) override;
+    void backupMade(const std::string& file) override;
     void committed() override;
     void runFinished(const RunSummary& summary) override;
 

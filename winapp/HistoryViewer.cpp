@@ -19,6 +19,7 @@ namespace history = design::history;
 struct Viewer {
     explicit Viewer(const std::string& folder) : runs(folder) {}
     history::RunList runs;
+    std::optional<int> chosenUndo;
     HFONT font = nullptr;
     UINT dpi = 96;
 };
@@ -34,6 +35,7 @@ HWND child(HWND dialog, const wchar_t* className, const std::wstring& text, DWOR
 
 void showRun(HWND dialog, const Viewer& viewer, int row) {
     SetWindowTextW(GetDlgItem(dialog, kHistoryRecordId), displayText(viewer.runs.record(row)).c_str());
+    EnableWindow(GetDlgItem(dialog, kHistoryUndoId), viewer.runs.undoable(row));
 }
 
 void fillList(HWND dialog, const Viewer& viewer) {
@@ -94,6 +96,9 @@ void layOut(HWND dialog, const Viewer& viewer) {
     const int buttonTop = client.bottom - margin - buttonHeight;
     SetWindowPos(GetDlgItem(dialog, IDCANCEL), nullptr, client.right - margin - buttonWidth, buttonTop,
                  buttonWidth, buttonHeight, SWP_NOZORDER);
+    const int undoWidth = s(160);
+    SetWindowPos(GetDlgItem(dialog, kHistoryUndoId), nullptr, client.right - 2 * margin - buttonWidth - undoWidth,
+                 buttonTop, undoWidth, buttonHeight, SWP_NOZORDER);
     // The list above, the record below, as the Qt viewer's splitter starts.
     const int room = std::max(0, buttonTop - margin - y - margin);
     const int listHeight = room * 2 / 5;
@@ -118,6 +123,9 @@ void setUp(HWND dialog, Viewer& viewer) {
         WS_EX_CLIENTEDGE, kHistoryRecordId, viewer.font);
     // A long run's record is longer than an edit box holds by default.
     SendMessageW(record, EM_SETLIMITTEXT, 0, 0);
+    HWND undo = child(dialog, L"BUTTON", wide(history::kUndo), BS_PUSHBUTTON | WS_TABSTOP, 0, kHistoryUndoId,
+                      viewer.font);
+    EnableWindow(undo, FALSE);
     child(dialog, L"BUTTON", wide(history::kClose), BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDCANCEL, viewer.font);
     SendMessageW(dialog, DM_SETDEFID, IDCANCEL, 0);
     setAccessibleName(list, history::kListName);
@@ -173,6 +181,13 @@ INT_PTR CALLBACK viewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         }
         case WM_COMMAND:
+            if (LOWORD(wParam) == kHistoryUndoId && viewer != nullptr) {
+                const int row = ListView_GetNextItem(GetDlgItem(dialog, kHistoryListId), -1, LVNI_SELECTED);
+                if (!viewer->runs.undoable(row)) return TRUE;
+                viewer->chosenUndo = row + 1;
+                EndDialog(dialog, IDOK);
+                return TRUE;
+            }
             // "Fechar", Esc and the title bar's close.
             if (LOWORD(wParam) != IDCANCEL) return FALSE;
             EndDialog(dialog, IDCANCEL);
@@ -184,7 +199,7 @@ INT_PTR CALLBACK viewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-void showHistory(HWND owner, const std::string& folder) {
+std::optional<int> showHistory(HWND owner, const std::string& folder) {
     Viewer viewer(folder);
     viewer.dpi = windowDpi(owner);
     viewer.font = makeMessageFont(viewer.dpi);
@@ -195,6 +210,7 @@ void showHistory(HWND owner, const std::string& folder) {
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate, owner, viewerProcedure,
                             reinterpret_cast<LPARAM>(&viewer));
     DeleteObject(viewer.font);
+    return viewer.chosenUndo;
 }
 
 }  // namespace quelvora::win

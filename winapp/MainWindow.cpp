@@ -302,15 +302,15 @@ void MainWindow::operate(FrameControl button) {
     if (const operations::Operation* operation = operations::findControl(operations_, button)) operate(*operation);
 }
 
-void MainWindow::operate(const operations::Operation& operation) {
+void MainWindow::operate(const operations::Operation& operation, std::optional<std::int32_t> code) {
     handle([&] {
-        model_.run(operation, *this);
+        model_.run(operation, *this, code);
     });
 }
 
 void MainWindow::runEnded(const operations::Operation&, const operations::RunOutcome& outcome) {
     // A stop ends quietly: its one log entry is the run control's.
-    if (outcome.end == operations::RunEnd::Failed || outcome.end == operations::RunEnd::BackupFailed)
+    if (outcome.showsError())
         errorBox(window_, errorBoxText(outcome.error));
 }
 

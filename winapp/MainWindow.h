@@ -83,7 +83,7 @@ public:
     // comes back as the window's WM_COMMAND.
     HMENU contextMenu();
     // Runs an operation's row as its button or its context-menu entry does.
-    void operate(const operations::Operation& operation);
+    void operate(const operations::Operation& operation, std::optional<std::int32_t> code = {});
 
     // Event handlers.
     void FormShow();
@@ -166,11 +166,12 @@ private:
     void showCaption(const std::string& caption) override;
     void showProgress(int value, int maximum, bool first) override;
     void hideProgress() override;
+    void showFacts(const std::string& line) override;
     void menuChanged() override;
     bool confirmDefaultNo(const std::string& text) override;
     bool openFolder(const std::string& folder) override;
-    void showHistory(const std::string& folder) override;
-    void runOperation(const operations::Operation& row) override;
+    std::optional<int> showHistory(const std::string& folder) override;
+    void runOperation(const operations::Operation& row, std::optional<std::int32_t> code = {}) override;
 
     Settings settings_;
     std::span<const operations::Operation> operations_;
@@ -199,6 +200,8 @@ private:
     bool unexpectedError_ = false;
     // The model's choices as a run takes them.
     bool progressVisible_ = false;
+    // The status bar's part beside the message: the run's facts (showFacts).
+    std::string facts_;
 };
 
 }  // namespace quelvora::win

@@ -321,15 +321,23 @@ void MainWindow::layOutStatusBar() {
     GetClientRect(bar, &r);
     const int progressWidth = scaled(140, dpi_);
     const int margin = scaled(4, dpi_);
-    if (progressVisible_) {
-        int parts[] = {std::max(0, static_cast<int>(r.right) - progressWidth - 2 * margin), -1};
-        SendMessageW(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    // The message, then the run's facts (at most half the bar), then the progress.
+    const int right = static_cast<int>(r.right) - (progressVisible_ ? progressWidth + 2 * margin : 0);
+    int parts[3];
+    int count = 0;
+    if (!facts_.empty()) {
+        parts[count++] = std::max(0, right / 2);
+        parts[count++] = progressVisible_ ? right : -1;
+    } else {
+        parts[count++] = progressVisible_ ? std::max(0, right) : -1;
+    }
+    if (progressVisible_) parts[count++] = -1;
+    SendMessageW(bar, SB_SETPARTS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(parts));
+    if (!facts_.empty())
+        SendMessageW(bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(wide(facts_).c_str()));
+    if (progressVisible_)
         SetWindowPos(progress_, nullptr, r.right - progressWidth - margin, margin / 2, progressWidth,
                      std::max(0, static_cast<int>(r.bottom) - margin), SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        int parts[] = {-1};
-        SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
-    }
     ShowWindow(progress_, progressVisible_ ? SW_SHOWNA : SW_HIDE);
 }
 

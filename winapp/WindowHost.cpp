@@ -114,6 +114,11 @@ void MainWindow::hideProgress() {
     layOutStatusBar();
 }
 
+void MainWindow::showFacts(const std::string& line) {
+    facts_ = line;
+    layOutStatusBar();
+}
+
 void MainWindow::menuChanged() {
     // The menu is made when it opens, from the model's entries.
 }
@@ -125,9 +130,13 @@ bool MainWindow::openFolder(const std::string& folder) {
                ShellExecuteW(window_, L"open", wide(folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
-void MainWindow::showHistory(const std::string& folder) { win::showHistory(window_, folder); }
+std::optional<int> MainWindow::showHistory(const std::string& folder) {
+    return win::showHistory(window_, folder);
+}
 
-void MainWindow::runOperation(const operations::Operation& row) { operate(row); }
+void MainWindow::runOperation(const operations::Operation& row, std::optional<std::int32_t> code) {
+    operate(row, code);
+}
 
 // ---------------------------------------------------------------------------
 // RefreshWindow and the OperationHost

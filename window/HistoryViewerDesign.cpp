@@ -51,4 +51,8 @@ std::string RunList::record(int index) const {
     return recordText(readRunText(history_.runs[static_cast<std::size_t>(index)]));
 }
 
+bool RunList::undoable(int index) const {
+    return index >= 0 && index < size() && !history_.runs[static_cast<std::size_t>(index)].backup.empty();
+}
+
 }  // namespace quelvora::design::history

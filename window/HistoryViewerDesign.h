@@ -15,6 +15,8 @@ namespace quelvora::design::history {
 
 inline constexpr const char* kCaption = "Histórico de execuções";
 inline constexpr const char* kClose = "Fechar";
+// Closes the viewer and undoes the selected run from its backup (quelvora-cli undo N).
+inline constexpr const char* kUndo = "Desfazer esta execução";
 inline constexpr const char* kListName = "Execuções";
 inline constexpr const char* kRecordName = "Registro da execução";
 inline constexpr int kWidth = 900;
@@ -56,6 +58,9 @@ public:
     std::array<std::string, kColumnCount> row(int index) const;
     // The record pane's text for the row at index; empty outside the list.
     std::string record(int index) const;
+    // Whether the row at index can be undone: a run that made a backup
+    // before it started.
+    bool undoable(int index) const;
 
 private:
     RunHistory history_;

@@ -75,6 +75,7 @@ inline constexpr const char* kApplicationTitle = "ZORVAN - Limpeza do Banco de D
 inline constexpr const char* kDryRunCaption = " [Simulação]";
 // The status panel's accessible description; its name is the message.
 inline constexpr const char* kStatusCaption = "Mensagem de status";
+inline constexpr const char* kFactsName = "Resumo da execução";
 inline constexpr const char* kProgressName = "Progresso do processamento";
 inline constexpr const char* kInterruptionQuestion = "Interromper o processamento após o comando atual?";
 

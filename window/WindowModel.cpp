@@ -33,8 +33,61 @@ WindowModel::WindowModel(OperationHost& host, WindowSkin& skin, const Settings& 
     session_.control().addObserver(this);
 }
 
-void WindowModel::run(const operations::Operation& row, operations::RunListener& listener) {
-    runs_.run(operations::windowRequest(operations_, row, catalog_, settings_, dryRun_, backupBeforeRun_), listener);
+namespace {
+
+// The host's listener, with the run's facts before its question and its
+// end after it shown beside the status message.
+class FactsShown : public operations::RunListener {
+public:
+    FactsShown(operations::RunListener& host, WindowSkin& skin) : host_(host), skin_(skin) {}
+    void aboutToAsk(const operations::RunFacts& facts) override {
+        skin_.showFacts(facts.line());
+        host_.aboutToAsk(facts);
+    }
+    void runEnded(const operations::Operation& operation, const operations::RunOutcome& outcome) override {
+        skin_.showFacts(outcome.frameOpened ? operations::runEndLine(outcome) : std::string());
+        host_.runEnded(operation, outcome);
+    }
+    void stepStarting(const operations::Operation& step) override { host_.stepStarting(step); }
+    void stepSkipped(const operations::Operation& step, operations::StepSkip why) override {
+        host_.stepSkipped(step, why);
+    }
+    bool closing() override { return host_.closing(); }
+
+private:
+    operations::RunListener& host_;
+    WindowSkin& skin_;
+};
+
+}  // namespace
+
+void WindowModel::run(const operations::Operation& row, operations::RunListener& listener,
+                      std::optional<std::int32_t> code) {
+    operations::RunRequest request =
+        operations::windowRequest(operations_, row, catalog_, settings_, dryRun_, backupBeforeRun_);
+    request.code = code;
+    FactsShown shown(listener, skin_);
+    runs_.run(request, shown);
+}
+
+void WindowModel::undo(int number) {
+    const operations::Operation* row = nullptr;
+    for (const operations::Operation& operation : operations_)
+        if (operation.databaseOfCode != nullptr) row = &operation;
+    if (row == nullptr) return;
+    operations::UndoTarget target;
+    try {
+        target = row->databaseOfCode(number);
+    } catch (const OperationError& e) {
+        host_.showMessage(e.what());
+        return;
+    }
+    if (target.kind && *target.kind != kind_) {
+        skin_.showKind(*target.kind);
+        chooseKind(*target.kind);
+    }
+    skin_.showPath(target.database);
+    skin_.runOperation(*row, number);
 }
 
 void WindowModel::start() {
@@ -182,7 +235,7 @@ void WindowModel::choose(MenuItem item, std::size_t careRow) {
             openRecordsFolder();
             break;
         case MenuItem::Historico:
-            skin_.showHistory(stateFolder());
+            if (const std::optional<int> number = skin_.showHistory(stateFolder())) undo(*number);
             break;
     }
 }

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,16 +60,21 @@ public:
     // maximum; first when the bar was hidden until now.
     virtual void showProgress(int value, int maximum, bool first) = 0;
     virtual void hideProgress() = 0;
+    // What the run will touch, then how it ended, at the right of the status
+    // message; hidden while empty.
+    virtual void showFacts(const std::string& line) = 0;
     // Some entry of contextMenu() changed its state.
     virtual void menuChanged() = 0;
     // The question whether to stop a run: "&Não" by default; true on "&Sim".
     virtual bool confirmDefaultNo(const std::string& text) = 0;
     // The folder in the desktop's file manager; false when it could not be opened.
     virtual bool openFolder(const std::string& folder) = 0;
-    // The run history viewer, modal.
-    virtual void showHistory(const std::string& folder) = 0;
-    // Runs a database-care row as its context-menu entry does.
-    virtual void runOperation(const operations::Operation& row) = 0;
+    // The run history viewer, modal; the number of the run the person chose
+    // to undo (1 the newest), none when it was closed.
+    virtual std::optional<int> showHistory(const std::string& folder) = 0;
+    // Runs a row as its context-menu entry does; with a code, the row's
+    // input box is not shown.
+    virtual void runOperation(const operations::Operation& row, std::optional<std::int32_t> code = {}) = 0;
 };
 
 // The window's state and rules. It runs the window's operations through the
@@ -130,7 +137,13 @@ public:
     // A click on a row's button or its context-menu entry: the row run as a
     // dry run or with a backup as the menu has them, then the step that
     // after_run names; the listener hears how each ended.
-    void run(const operations::Operation& row, operations::RunListener& listener);
+    void run(const operations::Operation& row, operations::RunListener& listener,
+             std::optional<std::int32_t> code = {});
+
+    // Undoes run `number` of the history, chosen in the history viewer: the
+    // kind and path of its database shown, then the undo row run with that
+    // number, its question first.
+    void undo(int number);
 
     // The progress of a run as the operation host hears it: shown at most
     // ten times a second, and always its first and last step.

@@ -117,8 +117,9 @@ private slots:
         const std::string settingsPath = dir_->file("quelvora.conf");
         std::ofstream(settingsPath) << "selection_path = " << selectionPath_ << "\n";
         qputenv("QUELVORA_SETTINGS", QByteArray::fromStdString(settingsPath));
+        // A ZORVAN database without any table the window's operations use.
         emptyPath_ = dir_->file("vazio.fdb");
-        test::createDatabase(emptyPath_);
+        test::createDatabase(emptyPath_, {"CREATE TABLE SCA_OUTRA (ID INTEGER)"});
         usersPath_ = dir_->file("usuarios.fdb");
         test::createDatabase(usersPath_, kUserSchema);
     }

@@ -193,6 +193,9 @@ private slots:
             {"verify", {{QStringLiteral("operação: verify"), QStringLiteral("parâmetro cópia: ") + backup}}},
         };
         for (const operations::Operation& row : operations::table()) {
+            // An undo works on the undone run's database, not on one the
+            // host names: both hosts' undo have suites of their own.
+            if (row.databaseOfCode != nullptr) continue;
             const std::string command(row.command);
             const auto found = expected.find(command);
             const Expected e = found == expected.end() ? Expected{{QStringLiteral("?")}} : found->second;

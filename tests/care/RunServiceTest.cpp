@@ -11,6 +11,7 @@
 #include "CareRunFixture.h"
 #include "catalog/Catalog.h"
 #include "operations/RunService.h"
+#include "support/TestDatabase.h"
 
 namespace quelvora::test {
 namespace {
@@ -41,21 +42,23 @@ protected:
         return *operations::findCommand(operations::table(), command);
     }
 
-    // Clears the marked entries of the kind's catalog on a copy of the
-    // reference database, the sweep named as the step after it.
-    operations::RunService::Outcomes clearThenSweep(operations::RunRequest request, DatabaseKind marksOf,
+    // Clears two entries of the catalog on a copy of the reference database
+    // (a stop is honoured between them), the sweep named as the step after
+    // it. With a lacking table, a third entry whose table the copy lacks:
+    // failure entries.
+    operations::RunService::Outcomes clearThenSweep(operations::RunRequest request, bool lackingTable,
                                                     Heard& heard) {
         host.path = copyOfZorvan("BANCO-" + std::to_string(++copies_) + ".FDB");
-        host.kind = marksOf;
-        CatalogBuilder(catalog).BuildCatalog(marksOf);
-        // Two entries of ZORVAN's (a stop is honoured between them); every
-        // entry of PDV's, whose tables a ZORVAN database lacks.
-        MarkAll(catalog, marksOf == DatabaseKind::Pdv ? "S" : "N");
-        if (marksOf == DatabaseKind::Zorvan) {
-            for (const int entry : {0, 1}) {
-                catalog.setRecNo(entry);
-                ToggleCurrentMark(catalog);
-            }
+        host.kind = DatabaseKind::Zorvan;
+        CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
+        MarkAll(catalog, "N");
+        for (const int entry : {0, 1}) {
+            catalog.setRecNo(entry);
+            ToggleCurrentMark(catalog);
+        }
+        if (lackingTable) {
+            test::Probe(host.path).exec("DROP TABLE SCA_VERIFICACOESPDVONLINE");
+            SetTableMark(catalog, "SCA_VERIFICACOESPDVONLINE", "S");
         }
         Session session(host, settings);
         current_ = &session;
@@ -84,17 +87,17 @@ TEST_F(RunServiceTest, TheStepFollowsOnlyARunThatWentThrough) {
         bool dryRun;
         bool closing;
         bool stop;
-        DatabaseKind marks;  // PDV's marks on a ZORVAN database: failure entries
+        bool lackingTable;  // a marked table the database lacks: failure entries
         bool afterFailures;
         std::optional<StepSkip> skipped;
     } cases[] = {
-        {"went through", true, false, false, false, DatabaseKind::Zorvan, false, std::nullopt},
-        {"dry run", true, true, false, false, DatabaseKind::Zorvan, false, StepSkip::DryRun},
-        {"refused", false, false, false, false, DatabaseKind::Zorvan, false, StepSkip::NotFinished},
-        {"stopped", true, false, false, true, DatabaseKind::Zorvan, false, StepSkip::NotFinished},
-        {"closing window", true, false, true, false, DatabaseKind::Zorvan, false, StepSkip::Closing},
-        {"failures", true, false, false, false, DatabaseKind::Pdv, false, StepSkip::Failures},
-        {"failures allowed", true, false, false, false, DatabaseKind::Pdv, true, std::nullopt},
+        {"went through", true, false, false, false, false, false, std::nullopt},
+        {"dry run", true, true, false, false, false, false, StepSkip::DryRun},
+        {"refused", false, false, false, false, false, false, StepSkip::NotFinished},
+        {"stopped", true, false, false, true, false, false, StepSkip::NotFinished},
+        {"closing window", true, false, true, false, false, false, StepSkip::Closing},
+        {"failures", true, false, false, false, true, false, StepSkip::Failures},
+        {"failures allowed", true, false, false, false, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +111,7 @@ TEST_F(RunServiceTest, TheStepFollowsOnlyARunThatWentThrough) {
         operations::RunRequest request;
         request.dryRun = c.dryRun;
         request.stepAfterFailures = c.afterFailures;
-        const auto outcomes = clearThenSweep(request, c.marks, heard);
+        const auto outcomes = clearThenSweep(request, c.lackingTable, heard);
         EXPECT_EQ(heard.skipped, c.skipped);
         EXPECT_EQ(outcomes.step.has_value(), !c.skipped.has_value());
         EXPECT_EQ(heard.started, c.skipped ? "" : "sweep");
@@ -135,7 +138,7 @@ TEST_F(RunServiceTest, BackupOnlyBeforeARunThatDeletesRows) {
     request.backupFolder = folder;
     host.confirmAnswers = {true};
     Heard heard;
-    const auto outcomes = clearThenSweep(request, DatabaseKind::Zorvan, heard);
+    const auto outcomes = clearThenSweep(request, false, heard);
     ASSERT_TRUE(outcomes.step.has_value());
     EXPECT_EQ(outcomes.step->end, RunEnd::Done);
     EXPECT_EQ(backups(), 1);

@@ -107,7 +107,9 @@ TEST_F(CliTest, CareCommandStatuses) {
         {{"stats", "--kind", "pdv", "--database", dir.file("nowhere/NADA.FDB")},
          3,
          "Não foi possível abrir o banco de dados "},
-        {{"stats", "--database", "x.fdb"}, 2, "quelvora-cli: stats precisa de --kind zorvan|pdv\n"},
+        // The database tells its kind: one that cannot be opened fails as a run.
+        {{"stats", "--database", "x.fdb"}, 3, "Não foi possível abrir o banco de dados x.fdb."},
+        {{"stats"}, 2, "quelvora-cli: stats precisa de --database ou --kind zorvan|pdv\n"},
         {{"sweep", "--kind", "pdv", "--marks", "all"},
          2,
          "quelvora-cli: --marks vale só para clear, stats e list\n"},

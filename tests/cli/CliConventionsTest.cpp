@@ -261,15 +261,16 @@ TEST(CliDocs, HelpUsageFromTheTable) {
     const std::string help = cli::helpText();
     EXPECT_TRUE(help.starts_with(
         "Uso:\n"
-        "  quelvora-cli clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]\n"
+        "  quelvora-cli clear [--kind zorvan|pdv] [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]\n"
         "  quelvora-cli remove-establishment CÓDIGO [opções]\n"
         "  quelvora-cli remove-local99 [opções]\n"
         "  quelvora-cli remove-user CÓDIGO [opções]\n"
-        "  quelvora-cli sweep --kind zorvan|pdv [opções]\n"
-        "  quelvora-cli compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]\n"
-        "  quelvora-cli restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]\n"
-        "  quelvora-cli verify CÓPIA --kind zorvan|pdv [opções]\n"
-        "  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]\n"
+        "  quelvora-cli sweep [--kind zorvan|pdv] [opções]\n"
+        "  quelvora-cli compact [--kind zorvan|pdv] [--into CAMINHO] [--no-keep] [opções]\n"
+        "  quelvora-cli restore CÓPIA [--kind zorvan|pdv] [--into CAMINHO | --replace [--no-keep]] [opções]\n"
+        "  quelvora-cli verify CÓPIA [--kind zorvan|pdv] [opções]\n"
+        "  quelvora-cli stats [--kind zorvan|pdv] [--marks ...] [opções]\n"
+        "  quelvora-cli undo N [--no-keep] [opções]\n"
         "  quelvora-cli list --kind zorvan|pdv [--marks ...] [--settings ARQUIVO] [--json] [--no-header]\n"
         "  quelvora-cli history [--last N] [--json] [--no-header]\n"
         "  quelvora-cli history show N [--json]\n"
@@ -298,9 +299,9 @@ void PrintTo(const Takes& t, std::ostream* out) {
 
 Takes takenBy(const operations::Operation& row) {
     Takes t{std::string(row.command), {}, {}};
-    if (row.input != operations::InputStep::None) t.arguments.push_back("CÓDIGO");
+    if (row.input != operations::InputStep::None) t.arguments.push_back(row.codeInput->argument);
     if (row.takesBackup) t.arguments.push_back("CÓPIA");
-    if (!row.kinds.single()) t.options.insert("--kind");
+    if (!row.kinds.single() && row.databaseOfCode == nullptr) t.options.insert("--kind");
     if (row.usesMarks) t.options.insert("--marks");
     if (row.options.into) t.options.insert("--into");
     if (row.options.replace) t.options.insert("--replace");

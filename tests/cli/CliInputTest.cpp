@@ -152,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "quelvora-cli: --marks: a tabela PDV_VENDA não está no catálogo ZORVAN\n" + kUsageHint},
         BadInputCase{{"clear", "--kind", "pdvx"}, 2,
                      "quelvora-cli: tipo de banco desconhecido: 'pdvx' (use zorvan ou pdv)\n" + kUsageHint},
-        BadInputCase{{"clear"}, 2, "quelvora-cli: clear precisa de --kind zorvan|pdv\n" + kUsageHint},
+        // The database of an undo is the undone run's.
+        BadInputCase{{"undo", "1"}, 2,
+                     "quelvora-cli: undo trabalha no banco da execução que desfaz: sem --kind e --database\n" +
+                         kUsageHint},
         BadInputCase{{"remove-user", "5", "--marks", "all"}, 2,
                      "quelvora-cli: --marks vale só para clear, stats e list\n" + kUsageHint},
         BadInputCase{{"clear", "--kind", "pdv", "--force"}, 2, "quelvora-cli: opção desconhecida: --force\n" + kUsageHint},

@@ -156,6 +156,7 @@ TEST(CliCompletion, CommandsComeFromTheOperationTable) {
               "restore\trestaura uma cópia de segurança num banco novo ou sobre o banco\n"
               "verify\tconfere se uma cópia de segurança restaura\n"
               "stats\tmostra os números do banco e as linhas das entradas do catálogo\n"
+              "undo\tdesfaz a execução N do histórico, restaurando sobre o banco a cópia feita antes dela\n"
               "list\tmostra o catálogo do tipo de banco, uma linha por entrada\n"
               "history\tlista as execuções gravadas nos registros, ou mostra uma delas\n");
     // The script asks the program and spells no list of its own.
@@ -183,7 +184,7 @@ TEST(CliCompletion, RowOffTheCommandLineIsNoCommand) {
     const auto [helpStatus, help] = run({"--help"});
     EXPECT_EQ(helpStatus, cli::kExitOk);
     EXPECT_EQ(help.find("quelvora-cli verify"), std::string::npos);
-    EXPECT_NE(help.find("  quelvora-cli stats --kind zorvan|pdv [--marks ...] [opções]\n"),
+    EXPECT_NE(help.find("  quelvora-cli stats [--kind zorvan|pdv] [--marks ...] [opções]\n"),
               std::string::npos);
     const auto [status, told] = run({"verify", "copia.fbk", "--kind", "zorvan"});
     EXPECT_EQ(status, cli::kExitRefused);

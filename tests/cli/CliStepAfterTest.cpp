@@ -80,16 +80,18 @@ TEST_F(CliStepAfterTest, FollowsOnlyARunThatWentThrough) {
         {"after success", {"clear", "--kind", "zorvan", "-y", "--then", "probe"}, cli::kExitOk, true, ""},
         {"never after a dry run", {"clear", "--kind", "zorvan", "-yn", "--then-always", "probe"}, cli::kExitOk, false,
          skippedAfterDryRun},
-        // PDV tables in a ZORVAN database: every table fails.
-        {"not after failures", {"clear", "--kind", "pdv", "--marks", "all", "-y", "--then", "probe"},
+        // A marked table the database lacks: its recipe fails.
+        {"not after failures", {"clear", "--kind", "zorvan", "--marks", "all", "-y", "--then", "probe"},
          cli::kExitFailures, false, skippedAfterFailures},
-        {"after failures when asked", {"clear", "--kind", "pdv", "--marks", "all", "-y", "--then-always", "probe"},
+        {"after failures when asked", {"clear", "--kind", "zorvan", "--marks", "all", "-y", "--then-always", "probe"},
          cli::kExitFailures, true, ""},
     };
+    const std::string lacking = copyOf(DatabaseKind::Zorvan, "ZORVAN-INCOMPLETO.FDB");
+    Probe(lacking).exec("DROP TABLE SCA_VERIFICACOESPDVONLINE");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--database", zorvan});
+        args.insert(args.end(), {"--database", c.status == cli::kExitFailures ? lacking : zorvan});
         const Outcome o = run(args);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_EQ(count(o.out, "sonda executada"), c.stepRan ? 1 : 0) << o.out;
@@ -175,7 +177,7 @@ TEST_F(CliStepAfterTest, UsageErrors) {
         // The probe takes no care option; the real rows do.
         {{"clear", "--kind", "zorvan", "--into", "/tmp/x.fdb"}, "quelvora-cli: --into vale só para compact e restore\n"},
         {{"clear", "--kind", "zorvan", "--then", "probe", "--replace"}, "quelvora-cli: --replace vale só para restore\n"},
-        {{"probe", "--kind", "zorvan", "--no-keep"}, "quelvora-cli: --no-keep vale só para compact e restore\n"},
+        {{"probe", "--kind", "zorvan", "--no-keep"}, "quelvora-cli: --no-keep vale só para compact, restore e undo\n"},
         {{"restore", "b.fbk", "--kind", "zorvan", "--into", "a", "--replace"},
          "quelvora-cli: use --into ou --replace, não os dois\n"},
         {{"probe", "--kind", "zorvan", "--backup"},

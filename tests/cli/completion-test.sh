@@ -45,7 +45,7 @@ expect() {
 }
 
 # The commands, asked of the program; none from one that cannot be run.
-commands="clear|remove-establishment|remove-local99|remove-user|sweep|compact|restore|verify|stats|list|history"
+commands="clear|remove-establishment|remove-local99|remove-user|sweep|compact|restore|verify|stats|undo|list|history"
 expect "remove-establishment|remove-local99|remove-user" "$cli" rem
 expect "$commands" "$cli" ""
 expect "$commands" "$cli" --kind pdv ""

@@ -55,6 +55,7 @@ public:
     std::vector<std::string> foldersOpened;
     std::vector<std::string> histories;
     std::vector<std::string> rowsRun;
+    std::vector<std::string> facts;  // beside the status message
 
     void showKind(DatabaseKind kind) override {
         shown.push_back(kind == DatabaseKind::Pdv ? "kind PDV" : "kind ZORVAN");
@@ -71,6 +72,7 @@ public:
         progressShown.emplace_back(value, maximum, first);
     }
     void hideProgress() override { progressShown.emplace_back(0, 0, false); }
+    void showFacts(const std::string& line) override { facts.push_back(line); }
     void menuChanged() override { ++menuChanges; }
     bool confirmDefaultNo(const std::string& text) override {
         questions.push_back(text);
@@ -84,8 +86,13 @@ public:
         foldersOpened.push_back(folder);
         return folderOpens;
     }
-    void showHistory(const std::string& folder) override { histories.push_back(folder); }
-    void runOperation(const operations::Operation& row) override { rowsRun.emplace_back(row.command); }
+    std::optional<int> showHistory(const std::string& folder) override {
+        histories.push_back(folder);
+        return std::nullopt;
+    }
+    void runOperation(const operations::Operation& row, std::optional<std::int32_t>) override {
+        rowsRun.emplace_back(row.command);
+    }
 };
 
 // An entry as the menu shows it: text, enabled, checked.
