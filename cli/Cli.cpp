@@ -208,19 +208,22 @@ std::vector<std::string> confirmationContext(const Prepared& p, const std::strin
 }
 
 // Whether the code an operation was given matched anything: a run that went
-// through with no row changed says it did not.
-std::optional<bool> codeMatched(const Prepared& p, const RunControl& control) {
+// through with no row changed says it did not; one that an error ended (a
+// refusal of the code) says nothing of it.
+std::optional<bool> codeMatched(const Prepared& p, const RunControl& control, const operations::RunOutcome& outcome) {
     const RunSummary& summary = control.summary();
-    if (!p.code || !control.frameWasOpened() || !summary.connected || summary.interrupted) return std::nullopt;
+    if (!p.code || !control.frameWasOpened() || !summary.connected || summary.interrupted ||
+        outcome.end != operations::RunEnd::Done)
+        return std::nullopt;
     return summary.rowsAffected > 0;
 }
 
 // The end of a run on stderr, as its record ends; with --json, the run's
 // document on stdout.
-void tellEnd(const Prepared& p, const RunControl& control, const JsonReport& json, int status,
-             Terminal& terminal) {
+void tellEnd(const Prepared& p, const RunControl& control, const operations::RunOutcome& outcome,
+             const JsonReport& json, int status, Terminal& terminal) {
     if (!control.frameWasOpened()) return;
-    const std::optional<bool> matched = codeMatched(p, control);
+    const std::optional<bool> matched = codeMatched(p, control, outcome);
     terminal.err << runSummaryLine(control.summary()) << "\n";
     if (matched && !*matched)
         terminal.err << "resumo: o código " << *p.code << " não corresponde a nenhuma linha; nada foi alterado\n";
@@ -249,7 +252,7 @@ public:
     void runEnded(const Operation& operation, const operations::RunOutcome& outcome) override {
         const Prepared& current = step_ ? *step_ : p_;
         const int status = statusOf(outcome, operation, host_, log_, terminal_.err);
-        tellEnd(current, control_, json_, status, terminal_);
+        tellEnd(current, control_, outcome, json_, status, terminal_);
         (step_ ? stepStatus_ : runStatus_) = status;
     }
     void stepStarting(const Operation& step) override {
