@@ -133,7 +133,8 @@ std::string typedValue(const std::string& value, JsonType type) {
 std::string parametersObject(const std::vector<std::pair<std::string, std::string>>& parameters) {
     JsonObject object;
     for (const auto& [name, value] : parameters)
-        if (const JsonField* field = find(kParameters, name)) object.add(field->key, typedValue(value, field->type));
+        if (const JsonField* field = find(kParameters, name))
+            object.add(field->key, typedValue(value, field->type));
     return object.text();
 }
 

@@ -161,8 +161,11 @@ TEST_F(CliJsonShapeTest, ValuesAreTyped) {
 
 // The checker finds each kind of difference the schema files can state.
 TEST(JsonSchemaCheck, FindsWhatDiffersFromTheShape) {
-    const json entry = {{"number", 1}, {"name", "PDV_EMPRESA"}, {"description", "Empresa"},
-                        {"groups", json::array()}, {"marked", false}};
+    const json entry = {{"number", 1},
+                        {"name", "PDV_EMPRESA"},
+                        {"description", "Empresa"},
+                        {"groups", json::array()},
+                        {"marked", false}};
     auto entryWith = [&](const char* key, const json& value) {
         json changed = entry;
         changed[key] = value;
@@ -184,9 +187,10 @@ TEST(JsonSchemaCheck, FindsWhatDiffersFromTheShape) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(schemaProblems(c.document, "list.schema.json").size(), c.problems) << c.what;
-    EXPECT_EQ(keysThatAreNoIdentifier(json::parse(R"({"results":{"tamanho da página":8192,"linhas PDV_EMPRESA":2,)"
-                                                  R"("tables":[{"name":"PDV_EMPRESA","rows":2}]}})")),
-              (std::vector<std::string>{"$.results.linhas PDV_EMPRESA", "$.results.tamanho da página"}));
+    EXPECT_EQ(
+        keysThatAreNoIdentifier(json::parse(R"({"results":{"tamanho da página":8192,"linhas PDV_EMPRESA":2,)"
+                                            R"("tables":[{"name":"PDV_EMPRESA","rows":2}]}})")),
+        (std::vector<std::string>{"$.results.linhas PDV_EMPRESA", "$.results.tamanho da página"}));
 }
 
 }  // namespace

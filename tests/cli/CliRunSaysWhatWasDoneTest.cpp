@@ -56,10 +56,12 @@ TEST_F(CliRunSaysTest, RestoreAndVerifyRecordWhatTheyUsed) {
           std::vector<std::string>{"restore", backup, "--kind", "pdv", "--replace", "--yes"}}) {
         const CliResult refused = recorded(args);
         EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
-        EXPECT_EQ(refused.err,
-                  "quelvora-cli: restore sem --into nem --database não tem destino: use --into CAMINHO para um banco "
-                  "novo, ou --database CAMINHO (a cópia é restaurada ao lado dele; com --replace, sobre ele)\n"
-                  "(quelvora-cli --help mostra o uso)\n");
+        EXPECT_EQ(
+            refused.err,
+            "quelvora-cli: restore sem --into nem --database não tem destino: use --into CAMINHO para um "
+            "banco "
+            "novo, ou --database CAMINHO (a cópia é restaurada ao lado dele; com --replace, sobre ele)\n"
+            "(quelvora-cli --help mostra o uso)\n");
         EXPECT_EQ(refused.out, "");
     }
 
@@ -78,8 +80,9 @@ TEST_F(CliRunSaysTest, RestoreAndVerifyRecordWhatTheyUsed) {
     EXPECT_EQ(afterStart(listed[0]), "verify\t" + backup + "\tconcluída\t" + rows + "\t0\tnão");
     EXPECT_EQ(afterStart(listed[1]), "restore\t" + into + "\tconcluída\t" + rows + "\t0\tnão");
     const std::string restoreRecord = history({"history", "show", "2"}).out;
-    for (const std::string& line : {"banco de dados: " + into + "\n", "parâmetro cópia: " + backup + "\n",
-                                    "parâmetro destino: " + into + "\n", "resultado banco restaurado: " + into + "\n"})
+    for (const std::string& line :
+         {"banco de dados: " + into + "\n", "parâmetro cópia: " + backup + "\n",
+          "parâmetro destino: " + into + "\n", "resultado banco restaurado: " + into + "\n"})
         EXPECT_NE(restoreRecord.find(line), std::string::npos) << line << restoreRecord;
     const std::string verifyRecord = history({"history", "show", "1"}).out;
     for (const std::string& line : {"banco de dados: " + backup + "\n", "parâmetro cópia: " + backup + "\n",
@@ -97,7 +100,8 @@ TEST_F(CliRunSaysTest, TheErrorThatEndsARunIsOneOfItsFailures) {
         std::vector<std::string> args;
         const char* refusal;
     } cases[] = {
-        {{"remove-user", "1"}, "O usuário informado é o usuário genérico (GENERICO) e não pode ser removido.\n"},
+        {{"remove-user", "1"},
+         "O usuário informado é o usuário genérico (GENERICO) e não pode ser removido.\n"},
         {{"remove-establishment", "999"}, "O estabelecimento informado não existe.\n"},
     };
     for (const auto& c : cases) {
@@ -106,10 +110,14 @@ TEST_F(CliRunSaysTest, TheErrorThatEndsARunIsOneOfItsFailures) {
         const CliResult result = recorded(args);
         EXPECT_EQ(result.status, 1) << result.err;
         EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
-        EXPECT_TRUE(std::regex_search(result.err, std::regex(R"(resumo: comandos enviados \d+, falhas 1, linhas afetadas 0, tempo total [0-9.]+ s, interrompido: não\n$)")))
+        EXPECT_TRUE(std::regex_search(
+            result.err,
+            std::regex(
+                R"(resumo: comandos enviados \d+, falhas 1, linhas afetadas 0, tempo total [0-9.]+ s, interrompido: não\n$)")))
             << result.err;
         EXPECT_EQ(result.err.find("não corresponde"), std::string::npos) << result.err;
-        const std::vector<std::string> listed = linesOf(history({"history", "--last", "1", "--no-header"}).out);
+        const std::vector<std::string> listed =
+            linesOf(history({"history", "--last", "1", "--no-header"}).out);
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(afterStart(listed[0]), c.args[0] + "\t" + zorvan + "\tcom falhas\t0\t1\tnão");
     }

@@ -41,9 +41,9 @@ public:
     std::vector<std::string> problems;
 
     void check(const json& value, const json& schema, const std::string& file, const std::string& where) {
-        static const std::set<std::string> kKnown = {"$schema", "title", "description", "$defs", "$ref", "type",
-                                                     "const", "enum", "properties", "required",
-                                                     "additionalProperties", "items"};
+        static const std::set<std::string> kKnown = {
+            "$schema",    "title",    "description",          "$defs", "$ref", "type", "const", "enum",
+            "properties", "required", "additionalProperties", "items"};
         for (const auto& [keyword, _] : schema.items())
             if (!kKnown.contains(keyword)) problems.push_back(file + ": keyword not checked: " + keyword);
         if (schema.contains("$ref")) {
@@ -65,7 +65,8 @@ public:
         if (schema.contains("enum")) {
             bool listed = false;
             for (const json& item : schema["enum"]) listed = listed || value == item;
-            if (!listed) problems.push_back(where + ": " + value.dump() + " is none of " + schema["enum"].dump());
+            if (!listed)
+                problems.push_back(where + ": " + value.dump() + " is none of " + schema["enum"].dump());
         }
         if (value.is_object()) checkObject(value, schema, file, where);
         if (value.is_array() && schema.contains("items"))
@@ -74,7 +75,8 @@ public:
     }
 
 private:
-    void checkObject(const json& value, const json& schema, const std::string& file, const std::string& where) {
+    void checkObject(const json& value, const json& schema, const std::string& file,
+                     const std::string& where) {
         for (const json& name : schema.value("required", json::array()))
             if (!value.contains(name.get<std::string>()))
                 problems.push_back(where + ": no member " + name.get<std::string>());

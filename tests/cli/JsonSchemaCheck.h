@@ -7,7 +7,6 @@
 // part is itself a problem, so a schema never says more than is checked.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
