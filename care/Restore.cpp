@@ -24,11 +24,12 @@ std::string fileName(const std::string& path) {
 
 class Restore {
 public:
-    Restore(Session& session, const RestoreChoice& choice)
-        : session_(session), host_(session.host()), control_(session.control()), choice_(choice) {}
+    Restore(Session& session, const RestoreChoice& choice, std::string target)
+        : session_(session), host_(session.host()), control_(session.control()), choice_(choice),
+          target_(std::move(target)) {}
 
     void intoNewFile() {
-        const std::string target = choice_.into ? *choice_.into : defaultRestoreTarget(host_.databasePath(), std::time(nullptr));
+        const std::string& target = target_;
         if (!choice_.into)
             session_.AddLog(LogKind::Information, "Sem um destino, a cópia é restaurada num banco novo: " + target);
         const db::ServiceTarget service = db::serviceTargetFor(target);
@@ -135,6 +136,7 @@ private:
     OperationHost& host_;
     RunControl& control_;
     const RestoreChoice& choice_;
+    const std::string target_;  // the database the restore writes
     TemporaryFiles temporaries_;
 };
 
@@ -145,17 +147,24 @@ std::string defaultRestoreTarget(const std::string& databasePath, std::time_t wh
 }
 
 void RestoreBackup(Session& session, const RestoreChoice& choice) {
+    // The record names the database the restore writes, not the host's.
+    const std::string target = choice.replace ? session.host().databasePath()
+                               : choice.into  ? *choice.into
+                                              : defaultRestoreTarget(session.host().databasePath(), std::time(nullptr));
+    session.control().recordDatabase(target);
     if (choice.replace) {
         session.runInFrame(ConnectFailureText::Care, [&] {
-            withFailuresLogged(session, [&] { Restore(session, choice).overDatabase(); });
+            withFailuresLogged(session, [&] { Restore(session, choice, target).overDatabase(); });
         });
         return;
     }
     session.runInFrameUnconnected(
-        [&] { withFailuresLogged(session, [&] { Restore(session, choice).intoNewFile(); }); });
+        [&] { withFailuresLogged(session, [&] { Restore(session, choice, target).intoNewFile(); }); });
 }
 
 void VerifyBackup(Session& session, const std::string& backup) {
+    // It reads the backup alone: the record names it, not the host's database.
+    session.control().recordDatabase(backup);
     session.runInFrameUnconnected([&] {
         OperationHost& host = session.host();
         RunControl& control = session.control();

@@ -225,12 +225,12 @@ std::vector<std::string> confirmationContext(const Prepared& p, const std::strin
 }
 
 // Whether the code an operation was given matched anything: a run that went
-// through with no row changed says it did not; a run that an error or a
-// refusal ended says nothing of it.
+// through with no row changed says it did not; one that an error ended (a
+// refusal of the code) says nothing of it.
 std::optional<bool> codeMatched(const Prepared& p, const RunControl& control, const operations::RunOutcome& outcome) {
     const RunSummary& summary = control.summary();
-    if (!p.code || !control.frameWasOpened() || outcome.end != operations::RunEnd::Done || !summary.connected ||
-        summary.interrupted)
+    if (!p.code || !control.frameWasOpened() || !summary.connected || summary.interrupted ||
+        outcome.end != operations::RunEnd::Done)
         return std::nullopt;
     return summary.rowsAffected > 0;
 }

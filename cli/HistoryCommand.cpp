@@ -20,6 +20,13 @@ std::string jsonNumber(const std::optional<T>& value) {
 // A record may hold any bytes: JSON and the list get valid UTF-8.
 std::string jsonText(const std::string& text) { return jsonString(platform::withValidUtf8(text)); }
 
+std::vector<std::pair<std::string, std::string>> validUtf8(
+    const std::vector<std::pair<std::string, std::string>>& values) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [name, value] : values) out.emplace_back(name, platform::withValidUtf8(value));
+    return out;
+}
+
 template <typename T>
 std::string column(const std::optional<T>& value) {
     return value ? std::to_string(*value) : std::string("-");
@@ -30,10 +37,10 @@ std::string cell(const std::string& value) { return platform::printableText(valu
 
 void listRuns(const RunHistory& history, const HistoryRequest& request, std::ostream& out) {
     if (request.json) {
-        out << "[";
-        for (std::size_t i = 0; i < history.runs.size(); ++i)
-            out << (i == 0 ? "" : ",") << historyJson(history.runs[i], i + 1);
-        out << "]\n";
+        std::vector<std::string> runs;
+        for (std::size_t i = 0; i < history.runs.size(); ++i) runs.push_back(historyJson(history.runs[i], i + 1));
+        out << JsonObject().add("schemaVersion", std::to_string(kJsonSchemaVersion)).add("runs", jsonArray(runs)).text()
+            << "\n";
         return;
     }
     if (request.header)
@@ -41,7 +48,7 @@ void listRuns(const RunHistory& history, const HistoryRequest& request, std::ost
     for (std::size_t i = 0; i < history.runs.size(); ++i) {
         const RecordedRun& run = history.runs[i];
         out << i + 1 << "\t" << cell(run.startTime) << "\t" << cell(run.operation) << "\t"
-            << cell(run.database) << "\t" << runOutcomeText(run.outcome) << "\t" << column(run.rowsAffected)
+            << cell(run.database) << "\t" << runOutcomeText(run.outcome) << "\t" << column(shownRows(run))
             << "\t" << column(run.failures) << "\t" << (run.dryRun ? "sim" : "não") << "\n";
     }
 }
@@ -78,27 +85,34 @@ int showRun(const RunHistory& history, std::size_t number, bool json, std::ostre
 }  // namespace
 
 std::string historyJson(const RecordedRun& run, std::size_t number, const std::string* text) {
-    std::string json = "{\"number\":" + std::to_string(number) + ",\"start\":" + jsonText(run.startTime) +
-                       ",\"user\":" + jsonText(run.user) + ",\"kind\":" + jsonText(run.kind) +
-                       ",\"database\":" + jsonText(run.database) +
-                       ",\"operation\":" + jsonText(run.operation) + ",\"parameters\":{";
-    for (std::size_t i = 0; i < run.parameters.size(); ++i)
-        json += (i == 0 ? "" : ",") + jsonText(run.parameters[i].first) + ":" +
-                jsonText(run.parameters[i].second);
     std::string seconds = "null";
     if (run.seconds) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.3f", *run.seconds);
         seconds = buffer;
     }
-    json += std::string("},\"dryRun\":") + (run.dryRun ? "true" : "false") +
-            ",\"outcome\":" + jsonString(runOutcomeText(run.outcome)) +
-            ",\"statements\":" + jsonNumber(run.statements) + ",\"failures\":" + jsonNumber(run.failures) +
-            ",\"rowsAffected\":" + jsonNumber(run.rowsAffected) + ",\"seconds\":" + seconds +
-            ",\"backup\":" + (run.backup.empty() ? std::string("null") : jsonText(run.backup)) +
-            ",\"file\":" + jsonText(run.file);
-    if (text != nullptr) json += ",\"text\":" + jsonText(*text);
-    return json + "}";
+    // One member a line: a new field of the run is one line here and one
+    // in docs/json/history-run.schema.json.
+    JsonObject json;
+    if (text != nullptr) json.add("schemaVersion", std::to_string(kJsonSchemaVersion));
+    json.add("number", std::to_string(number))
+        .add("start", jsonText(run.startTime))
+        .add("user", jsonText(run.user))
+        .add("kind", jsonText(run.kind))
+        .add("database", jsonText(run.database))
+        .add("operation", jsonText(run.operation))
+        .add("parameters", parametersObject(validUtf8(run.parameters)))
+        .add("dryRun", run.dryRun ? "true" : "false")
+        .add("outcome", jsonString(runOutcomeText(run.outcome)))
+        .add("statements", jsonNumber(run.statements))
+        .add("failures", jsonNumber(run.failures))
+        .add("rowsAffected", jsonNumber(run.rowsAffected))
+        .add("seconds", seconds)
+        .add("results", resultsObject(validUtf8(run.results)))
+        .add("backup", run.backup.empty() ? std::string("null") : jsonText(run.backup))
+        .add("file", jsonText(run.file));
+    if (text != nullptr) json.add("text", jsonText(*text));
+    return json.text();
 }
 
 int runHistoryCommand(const HistoryRequest& request, const std::string& folder, std::ostream& out,

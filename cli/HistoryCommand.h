@@ -24,7 +24,9 @@ struct HistoryRequest {
 int runHistoryCommand(const HistoryRequest& request, const std::string& folder, std::ostream& out,
                       std::ostream& err);
 
-// --json's object of one run; with its whole record when text is given.
+// --json's object of one run (docs/json/history-run.schema.json); with its
+// whole record when text is given, then a document of its own, with the
+// schemaVersion.
 std::string historyJson(const RecordedRun& run, std::size_t number, const std::string* text = nullptr);
 
 }  // namespace quelvora::cli

@@ -7,13 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "cli/JsonFields.h"
 #include "session/RunControl.h"
 
 namespace quelvora::cli {
-
-// The JSON string literal of UTF-8 text: quotes, backslashes and control
-// characters escaped, everything else as it is.
-std::string jsonString(std::string_view text);
 
 // Hears a run for --json's document, written at its end on stdout.
 class JsonReport : public RunObserver {
@@ -25,16 +22,17 @@ public:
     void runFinished(const RunSummary& summary) override;
 
     bool finished() const { return finished_; }
-    // One JSON object, on one line: the run, its summary, the rows per table,
-    // in a dry run every statement, whether the code matched a row (for an
-    // operation that takes one), and the exit status.
+    // One JSON object, on one line (docs/json/run.schema.json): the run, its
+    // summary, the rows per table, in a dry run every statement, its results,
+    // whether the code matched a row (for an operation that takes one), and
+    // the exit status.
     std::string document(int exitStatus, std::optional<bool> codeMatched) const;
 
 private:
     RunInfo info_;
     std::vector<std::pair<std::string, std::string>> parameters_;
     std::vector<StatementRecord> statements_;
-    std::vector<RunResult> results_;
+    std::vector<std::pair<std::string, std::string>> results_;
     RunSummary summary_;
     bool finished_ = false;
 };

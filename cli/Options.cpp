@@ -283,6 +283,12 @@ Options parse(const std::vector<std::string>& args, std::span<const Operation> o
     refuseUntaken(o.replace, &CareOptions::replace, "--replace");
     refuseUntaken(o.noKeep, &CareOptions::noKeep, "--no-keep");
     if (o.into && o.replace) throw UsageError("use --into ou --replace, não os dois");
+    // A restore writes a database named by --into, or beside or over the one
+    // --database names: the settings' default path is no target a person chose.
+    if (care && o.operation->takesBackup && o.operation->options.into && !o.into && !o.database)
+        throw UsageError(o.commandName +
+                         " sem --into nem --database não tem destino: use --into CAMINHO para um banco novo, ou "
+                         "--database CAMINHO (a cópia é restaurada ao lado dele; com --replace, sobre ele)");
     if (o.then) {
         const Operation* step = commandRow(operations, *o.then);
         if (!button)

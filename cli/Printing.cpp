@@ -12,18 +12,20 @@ namespace quelvora::cli {
 
 namespace {
 
-// --json: one array of the entries, in catalog order.
+// --json: the entries in catalog order (docs/json/list.schema.json).
 void listCatalogJson(const CatalogTable& catalog, std::ostream& out) {
-    out << "[";
-    bool first = true;
-    for (const CatalogRecord& record : catalog.records()) {
-        out << (first ? "" : ",") << "{\"number\":" << record.TABELA_ORDEM << ",\"name\":" << jsonString(record.TABELA_NOME)
-            << ",\"description\":" << jsonString(record.DESCRICAO)
-            << ",\"group\":" << jsonString(groupsOfEntry(record.TABELA_NOME))
-            << ",\"marked\":" << (record.EXCLUIR == "S" ? "true" : "false") << "}";
-        first = false;
-    }
-    out << "]\n" << std::flush;
+    std::vector<std::string> entries;
+    for (const CatalogRecord& record : catalog.records())
+        entries.push_back(JsonObject()
+                              .add("number", std::to_string(record.TABELA_ORDEM))
+                              .add("name", jsonString(record.TABELA_NOME))
+                              .add("description", jsonString(record.DESCRICAO))
+                              .add("groups", typedValue(groupsOfEntry(record.TABELA_NOME), JsonType::List))
+                              .add("marked", record.EXCLUIR == "S" ? "true" : "false")
+                              .text());
+    out << JsonObject().add("schemaVersion", std::to_string(kJsonSchemaVersion)).add("entries", jsonArray(entries)).text()
+        << "\n"
+        << std::flush;
 }
 
 // The mark stays the last column: a script that looks for "\tS" at a line's

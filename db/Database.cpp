@@ -61,9 +61,20 @@ constexpr char16_t kHigh1252[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// ISO8859_1 0x80..0x9F: the C1 controls, each byte its own code point.
+constexpr char16_t kHighIso8859_1[32] = {
+    0x0080, 0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088, 0x0089, 0x008A,
+    0x008B, 0x008C, 0x008D, 0x008E, 0x008F, 0x0090, 0x0091, 0x0092, 0x0093, 0x0094, 0x0095,
+    0x0096, 0x0097, 0x0098, 0x0099, 0x009A, 0x009B, 0x009C, 0x009D, 0x009E, 0x009F};
+
+const char16_t (&highTable(SingleByteCharset charset))[32] {
+    return charset == SingleByteCharset::Iso8859_1 ? kHighIso8859_1 : kHigh1252;
+}
 }  // namespace
 
-std::string win1252ToUtf8(const std::string& bytes) {
+std::string singleByteToUtf8(const std::string& bytes, SingleByteCharset charset) {
+    const char16_t(&high)[32] = highTable(charset);
     std::string out;
     out.reserve(bytes.size());
     for (char ch : bytes) {
@@ -71,7 +82,7 @@ std::string win1252ToUtf8(const std::string& bytes) {
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0xA0) {
-            char16_t u = kHigh1252[c - 0x80];
+            char16_t u = high[c - 0x80];
             platform::appendUtf8(out, u ? u : 0xFFFD);
         } else {
             platform::appendUtf8(out, c);
@@ -80,7 +91,9 @@ std::string win1252ToUtf8(const std::string& bytes) {
     return out;
 }
 
-bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure) {
+bool utf8ToSingleByte(const std::string& utf8, SingleByteCharset charset, std::string& out,
+                      Unconvertible& failure) {
+    const char16_t(&high)[32] = highTable(charset);
     out.clear();
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
@@ -95,14 +108,20 @@ bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& fai
             out += static_cast<char>(cp);
             continue;
         }
-        const auto* hit = std::find(std::begin(kHigh1252), std::end(kHigh1252), static_cast<char16_t>(cp));
-        if (cp > 0xFFFF || hit == std::end(kHigh1252)) {
+        const auto* hit = std::find(std::begin(high), std::end(high), static_cast<char16_t>(cp));
+        if (cp > 0xFFFF || hit == std::end(high)) {
             failure = {cp, false};
             return false;
         }
-        out += static_cast<char>(0x80 + (hit - std::begin(kHigh1252)));
+        out += static_cast<char>(0x80 + (hit - std::begin(high)));
     }
     return true;
+}
+
+std::string win1252ToUtf8(const std::string& bytes) { return singleByteToUtf8(bytes, SingleByteCharset::Win1252); }
+
+bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure) {
+    return utf8ToSingleByte(utf8, SingleByteCharset::Win1252, out, failure);
 }
 
 }  // namespace detail
@@ -124,6 +143,11 @@ void addInt(std::string& pb, char tag, int value) {
     for (int i = 0; i < 4; ++i) pb += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);
 }
 bool isUtf8Charset(const std::string& cs) { return cs == "UTF8" || cs == "UNICODE_FSS"; }
+// The settings let only WIN1252 and ISO8859_1 through besides UTF-8; they
+// differ in 0x80..0x9F.
+detail::SingleByteCharset singleByteCharset(const std::string& cs) {
+    return cs == "ISO8859_1" ? detail::SingleByteCharset::Iso8859_1 : detail::SingleByteCharset::Win1252;
+}
 }  // namespace
 
 std::string buildDpb(const ConnectionParams& p) {
@@ -264,7 +288,7 @@ std::string Database::toClient(const std::string& utf8, const std::string& state
     if (isUtf8Charset(lcCtype_)) return utf8;
     std::string bytes;
     detail::Unconvertible failure;
-    if (detail::utf8ToWin1252(utf8, bytes, failure)) return bytes;
+    if (detail::utf8ToSingleByte(utf8, singleByteCharset(lcCtype_), bytes, failure)) return bytes;
     char code[16];
     if (failure.malformed) {
         std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(failure.character));
@@ -278,7 +302,7 @@ std::string Database::toClient(const std::string& utf8, const std::string& state
                   ") não existe no conjunto de caracteres " + lcCtype_ + " da conexão.\r\nComando: " + statement);
 }
 std::string Database::fromClient(const std::string& bytes) const {
-    return isUtf8Charset(lcCtype_) ? bytes : detail::win1252ToUtf8(bytes);
+    return isUtf8Charset(lcCtype_) ? bytes : detail::singleByteToUtf8(bytes, singleByteCharset(lcCtype_));
 }
 
 }  // namespace quelvora::db

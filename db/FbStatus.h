@@ -32,6 +32,12 @@ inline void check(const ISC_STATUS* status) {
     if (status[0] == 1 && status[1] != 0) throwStatus(status);
 }
 
+// The two single-byte character sets a connection may use: they agree but
+// in 0x80..0x9F, printable characters in WIN1252 (0x80 is U+20AC), the C1
+// controls in ISO8859_1 (0x80 is U+0080).
+enum class SingleByteCharset { Win1252, Iso8859_1 };
+
+std::string singleByteToUtf8(const std::string& bytes, SingleByteCharset charset);
 std::string win1252ToUtf8(const std::string& bytes);
 
 // What utf8ToWin1252 could not convert: a character WIN1252 has no byte for,
@@ -42,6 +48,8 @@ struct Unconvertible {
 };
 // Converts UTF-8 text to WIN1252 bytes; returns false at the first character
 // it cannot convert, never substitutes one.
+bool utf8ToSingleByte(const std::string& utf8, SingleByteCharset charset, std::string& out,
+                      Unconvertible& failure);
 bool utf8ToWin1252(const std::string& utf8, std::string& out, Unconvertible& failure);
 
 }  // namespace quelvora::db::detail

@@ -321,8 +321,8 @@ static_assert(rowsAgreeWithTheirPlaces());
 
 // The care input as the run record names it: only what was given.
 void addCareParameters(const CareInput& care, std::vector<std::pair<std::string, std::string>>& parameters) {
-    if (!care.backup.empty()) parameters.emplace_back("cópia", care.backup);
-    if (care.into) parameters.emplace_back("destino", *care.into);
+    if (!care.backup.empty()) parameters.emplace_back("cópia", recordedFilePath(care.backup));
+    if (care.into) parameters.emplace_back("destino", recordedFilePath(*care.into));
     if (care.replace) parameters.emplace_back("substituir", "sim");
     if (!care.keepOriginal) parameters.emplace_back("manter o original", "não");
 }

@@ -97,7 +97,7 @@ void RemoveEstablishment(Session& session, const std::function<std::int32_t()>& 
             throw OperationError(kNoSuchEstablishment);
         if (!host.confirm("Confirma a exclusão do estabelecimento " + codeText +
                           " e toda movimentação vinculada ?"))
-            throw OperationError(removal_texts::kCancelled);
+            throw OperationCancelled(removal_texts::kCancelled);
         session.makeDeferredBackup();
         session.control().setTotalSteps(static_cast<int>(ReleaseEstablishmentStatements(code).size() +
                                                          DeleteEstablishmentStatements(code).size()));

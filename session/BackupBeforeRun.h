@@ -17,10 +17,11 @@ inline constexpr const char* kNothingSent =
     "A operação não foi iniciada; nada foi enviado ao banco de dados.";
 }  // namespace backup_texts
 
-// Ends a run before its connection when the backup before it failed.
-class BackupFailed : public OperationError {
+// Ends a run before its connection when the backup before it failed; its
+// failure entry is in the log.
+class BackupFailed : public LoggedFailure {
 public:
-    using OperationError::OperationError;
+    using LoggedFailure::LoggedFailure;
 };
 
 // <folder>/<name>-<yyyymmdd-hhmmss>.fbk for the database path as its service

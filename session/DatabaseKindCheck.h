@@ -30,10 +30,10 @@ std::optional<DatabaseKind> kindOfDatabaseAt(const std::string& path, const Cred
                                              const std::string& lcCtype);
 
 // A clearing or removal refused before its first statement: the database is
-// not of the kind chosen for it.
-class WrongKind : public OperationError {
+// not of the kind chosen for it. Logged as a failure entry.
+class WrongKind : public LoggedFailure {
 public:
-    using OperationError::OperationError;
+    using LoggedFailure::LoggedFailure;
 };
 
 // "O banco de dados PATH é do PDV, não do ZORVAN escolhido: nada foi enviado."

@@ -51,18 +51,22 @@ std::string localTimeNow() {
 // the embedded engine opens it from the current folder, which the record
 // would not say. A name with no file behind it stays as it is (an alias of
 // the engine's databases.conf, or a path that fails to connect).
-std::string recordedDatabasePath(const std::string& path) {
+std::string absoluteLocalPath(const std::string& path, bool onlyAnExistingFile) {
     namespace fs = std::filesystem;
     if (path.empty() || db::serviceTargetFor(path).remote) return path;
     const fs::path name = platform::pathFromUtf8(path);
     if (name.is_absolute()) return path;
     std::error_code ec;
     const fs::path absolute = fs::absolute(name, ec);
-    if (ec || !fs::exists(absolute, ec)) return path;
+    if (ec || (onlyAnExistingFile && !fs::exists(absolute, ec))) return path;
     return platform::utf8FromPath(absolute.lexically_normal());
 }
 
+std::string recordedDatabasePath(const std::string& path) { return absoluteLocalPath(path, true); }
+
 }  // namespace
+
+std::string recordedFilePath(const std::string& path) { return absoluteLocalPath(path, false); }
 
 bool isGeneratorRestart(const std::string& sql) {
     const std::vector<std::string> words = leadingWords(upperTrimmed(sql), 4);
@@ -132,12 +136,14 @@ void RunControl::frameOpened() {
     lastStatement_.clear();
     started_ = std::chrono::steady_clock::now();
     session_.TR_GERAL.setCommitsHeld(dryRun_);
+    const std::optional<std::string> recordedDatabase = std::exchange(recordedDatabase_, std::nullopt);
     if (observers_.empty()) return;
     RunInfo info;
     info.startTime = localTimeNow();
     info.osUser = platform::osUserName();
     if (session_.host().databaseKindKnown()) info.kind = kindName(session_.host().databaseKind());
-    info.databasePath = recordedDatabasePath(session_.host().databasePath());
+    info.databasePath = recordedDatabase ? recordedFilePath(*recordedDatabase)
+                                         : recordedDatabasePath(session_.host().databasePath());
     info.operation = operation_;
     info.parameters = parameters_;
     info.dryRun = dryRun_;

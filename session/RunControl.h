@@ -61,7 +61,8 @@ struct RunResult {
 
 struct RunSummary {
     int statements = 0;  // sent to the engine
-    int failures = 0;    // LogKind::Failure entries of the log
+    int failures = 0;    // LogKind::Failure entries of the log, and an error that ended the run
+                         // without one
     std::int64_t rowsAffected = 0;
     double totalSeconds = 0;
     bool interrupted = false;
@@ -147,6 +148,10 @@ public:
     // What the next run is, for its record (the operation and its
     // parameters; the kind, path, user and time are taken at the start).
     void describe(std::string operation, std::vector<std::pair<std::string, std::string>> parameters = {});
+    // The file the next run's record names as its database when the run
+    // works on another than the host's: a restore's target, the backup a
+    // check reads. Spent by that run.
+    void recordDatabase(std::string path) { recordedDatabase_ = std::move(path); }
     // A parameter the run learns inside its frame: told to the observers.
     void addParameter(const std::string& name, const std::string& value);
     // A result of the run: told to the observers (its record, --json).
@@ -175,6 +180,9 @@ public:
     // started its work: ended at once, it would leave them half written.
     void sendingStarted() { stage_.store(Stage::Sending); }
     void logEntry(LogKind kind, const std::string& text);
+    // An error that is no failure entry of the log ended the run (a refusal
+    // shown in an error box, an unexpected error): the summary counts it.
+    void failureEndedRun() { ++summary_.failures; }
 
     bool frameWasOpened() const { return frameWasOpened_; }
 
@@ -209,6 +217,7 @@ private:
     bool inFrame_ = false;
     std::string operation_;
     std::vector<std::pair<std::string, std::string>> parameters_;
+    std::optional<std::string> recordedDatabase_;
     std::vector<RunObserver*> observers_;
     std::string lastStatement_;
     std::string pendingText_;  // the statement being sent, with its literals
@@ -217,6 +226,12 @@ private:
     std::chrono::steady_clock::time_point started_;
     RunSummary summary_;
 };
+
+// A file a run's record names (a backup, a restore's target): a local
+// relative path made absolute, as the engine and its services take it from
+// the current folder, whether the file exists yet or not; a server's path as
+// it is.
+std::string recordedFilePath(const std::string& path);
 
 // A generator restart: not transactional in Firebird, so a dry run lists it
 // instead of sending it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,18 @@ const char* runOutcomeText(RunOutcome outcome) {
             break;
     }
     return "inacabada";
+}
+
+std::optional<std::int64_t> shownRows(const RecordedRun& run) {
+    if (!run.rowsAffected) return std::nullopt;
+    for (const auto& [name, value] : run.results) {
+        // The total a restore or a check writes as its result "linhas".
+        if (name != "linhas") continue;
+        std::int64_t counted = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), counted);
+        if (error == std::errc() && end == value.data() + value.size()) return counted;
+    }
+    return run.rowsAffected;
 }
 
 bool isRunRecordFileName(const std::string& name) {
@@ -147,7 +160,7 @@ bool readSummary(const std::string& line, RecordedRun& run) {
     return true;
 }
 
-// A line of a block's head, or a parameter learnt later.
+// A line of a block's head, a parameter learnt later, or a result.
 void readHeadLine(const std::string& line, RecordedRun& run) {
     std::string value;
     auto once = [&](std::string_view name, std::string& target) {
@@ -160,13 +173,15 @@ void readHeadLine(const std::string& line, RecordedRun& run) {
     once("operação: ", run.operation);
     once(kBackupLine, run.backup);
     if (field(line, "ensaio (nada gravado): ", value)) run.dryRun = value == "sim";
-    if (field(line, "parâmetro ", value)) {
-        // The name is the operation's own ("CODE", "tabelas marcadas"): no
-        // ": " in it, while the value may hold one.
+    // The name is the operation's own ("CODE", "tabelas marcadas", "linhas
+    // SCA_SENHA"): no ": " in it, while the value may hold one.
+    auto named = [&](std::string_view prefix, std::vector<std::pair<std::string, std::string>>& into) {
+        if (!field(line, prefix, value)) return;
         const std::size_t colon = value.find(": ");
-        if (colon != std::string::npos)
-            run.parameters.emplace_back(value.substr(0, colon), value.substr(colon + 2));
-    }
+        if (colon != std::string::npos) into.emplace_back(value.substr(0, colon), value.substr(colon + 2));
+    };
+    named("parâmetro ", run.parameters);
+    named("resultado ", run.results);
 }
 
 std::string cannotRead(const std::string& path, const std::string& why) {

@@ -32,6 +32,8 @@ struct RecordedRun {
     std::string database;
     std::string operation;
     std::vector<std::pair<std::string, std::string>> parameters;
+    // Its "resultado NAME: VALUE" lines, in order.
+    std::vector<std::pair<std::string, std::string>> results;
     bool dryRun = false;
     // The backup made before the run, as the record names it; empty when none.
     std::string backup;
@@ -47,6 +49,11 @@ struct RecordedRun {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
 };
+
+// The rows the history shows for a run: those it changed, or, for a run that
+// changes none but counts them (a backup's check, a restore), those it
+// counted; none for an unfinished run.
+std::optional<std::int64_t> shownRows(const RecordedRun& run);
 
 struct RunHistory {
     std::vector<RecordedRun> runs;  // newest first

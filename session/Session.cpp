@@ -95,6 +95,25 @@ std::string careConnectFailure(const std::string& databasePath, const std::strin
            " Nada foi alterado.\r\n" + engineText;
 }
 
+namespace {
+// Whether the error that ends a run is a failure the log does not count yet:
+// not a logged one, not the stop the person asked for, not a question
+// answered No.
+bool endsAsFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LoggedFailure&) {
+        return false;
+    } catch (const OperationCancelled&) {
+        return false;
+    } catch (const RunInterrupted&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+}  // namespace
+
 bool Session::runInFrame(ConnectFailureText failureText, const std::function<void()>& body,
                          const std::function<void()>& beforeConnect) {
     return runFrame(true, failureText, body, beforeConnect);
@@ -163,9 +182,15 @@ bool Session::runFrame(bool connect, ConnectFailureText failureText, const std::
     } catch (...) {
         bodyError = std::current_exception();
     }
+    if (bodyError && endsAsFailure(bodyError)) control_.failureEndedRun();
     // The closing steps run however the body ended; an error of their own
     // (a failed commit or close) replaces the body's.
-    closingSteps();
+    try {
+        closingSteps();
+    } catch (...) {
+        if (!bodyError || !endsAsFailure(bodyError)) control_.failureEndedRun();
+        throw;
+    }
     if (bodyError) std::rethrow_exception(bodyError);
     return connectedOk;
 }

@@ -30,6 +30,13 @@ public:
     using OperationError::OperationError;
 };
 
+// A question inside the frame answered No ("Operação Cancelada"): the run
+// ends refused, with no failure of its own.
+class OperationCancelled : public OperationError {
+public:
+    using OperationError::OperationError;
+};
+
 // Ends a run whose connection was lost: the session has logged it once and
 // dropped the connection; the frame's closing steps follow and the operation
 // ends without an error box.

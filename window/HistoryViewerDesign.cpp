@@ -20,7 +20,7 @@ std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number) 
         return platform::printableText(value, platform::Tab::Escaped);
     };
     return {std::to_string(number), shown(run.startTime),        shown(run.operation),
-            shown(run.database),    runOutcomeText(run.outcome), column(run.rowsAffected),
+            shown(run.database),    runOutcomeText(run.outcome), column(shownRows(run)),
             column(run.failures),   run.dryRun ? "sim" : "não"};
 }
 

@@ -71,18 +71,23 @@ TEST_F(CliTest, StatsCountsEveryEntryAndReportsJson) {
     const json& results = doc["results"];
     const std::optional<GstatHeader> header = gstatHeader(path);
     if (header) {
-        EXPECT_EQ(results["tamanho da página"], header->pageSize);
-        EXPECT_EQ(results["ODS"], header->ods);
-        EXPECT_EQ(results["transação mais antiga"], header->oldestTransaction);
-        EXPECT_EQ(results["próxima transação"], header->nextTransaction);
+        EXPECT_EQ(results["pageSize"], header->pageSize);
+        EXPECT_EQ(results["ods"], header->ods);
+        EXPECT_EQ(results["oldestTransaction"], header->oldestTransaction);
+        EXPECT_EQ(results["nextTransaction"], header->nextTransaction);
     }
-    EXPECT_EQ(results["conexões"], 1);
+    EXPECT_EQ(results["attachments"], 1);
     CatalogTable catalog;
     CatalogBuilder(catalog).BuildCatalog(DatabaseKind::Zorvan);
     Probe probe(path);
-    for (const CatalogRecord& record : catalog.records())
-        EXPECT_EQ(results.value("linhas " + record.TABELA_NOME, -1LL), probe.count(record.TABELA_NOME))
-            << record.TABELA_NOME;
+    const json& tables = results["tables"];
+    ASSERT_EQ(tables.size(), catalog.records().size());
+    std::size_t i = 0;
+    for (const CatalogRecord& record : catalog.records()) {
+        EXPECT_EQ(tables[i]["name"], record.TABELA_NOME);
+        EXPECT_EQ(tables[i]["rows"], probe.count(record.TABELA_NOME)) << record.TABELA_NOME;
+        ++i;
+    }
     // The log went to stderr, one line per entry among them.
     EXPECT_TRUE(hasLineStarting(result.err, "SCA_SENHA (Usuários e Permissões): 6 linhas")) << result.err;
 

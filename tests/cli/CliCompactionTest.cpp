@@ -24,7 +24,7 @@ TEST_F(CliCompactionTest, CompactReportsSizesAndKeepsTheOriginal) {
     const CliResult r = cli({"compact", "--kind", "pdv", "--database", path, "--yes", "--json"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(endState(path), before);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"("results":\{.*"tamanho antes":\d+,"tamanho depois":\d+)")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"("results":\{.*"sizeBefore":\d+,"sizeAfter":\d+)")))
         << r.out;
     EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(Compactação concluída: .* antes, .* depois; tempo: )"))) << r.err;
     int kept = 0;

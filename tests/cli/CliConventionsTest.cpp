@@ -138,7 +138,8 @@ TEST_F(CliTest, JsonDocumentOfARun) {
     EXPECT_EQ(doc["connected"], true);
     EXPECT_EQ(doc["failures"], 0);
     EXPECT_EQ(doc["exitStatus"], 0);
-    EXPECT_FALSE(doc["parameters"]["tabelas marcadas"].get<std::string>().empty());
+    EXPECT_FALSE(doc["parameters"]["markedTables"].empty());
+    EXPECT_EQ(doc["parameters"]["markedTables"][0], "PDV_EMPRESA");
     long long perTable = 0;
     for (const json& table : doc["rowsPerTable"]) perTable += table["rows"].get<long long>();
     EXPECT_GT(perTable, 0);
@@ -160,7 +161,7 @@ TEST_F(CliTest, JsonDocumentOfARun) {
     const CliResult real = cli({"remove-user", "999", "--database", zorvan, "--yes", "--json"});
     ASSERT_EQ(real.status, 0) << real.err;
     const json run = json::parse(real.out);
-    EXPECT_EQ(run["parameters"]["CODE"], "999");
+    EXPECT_EQ(run["parameters"]["code"], 999);
     EXPECT_EQ(run["dryRun"], false);
     EXPECT_EQ(run["codeMatched"], false);
     EXPECT_EQ(run["statements"], 8);
@@ -174,27 +175,28 @@ TEST_F(CliTest, JsonDocumentOfARun) {
     EXPECT_EQ(failed["exitStatus"], 3);
 }
 
-// list --json: the catalog as an array, with the marks --marks asked for.
+// list --json: the catalog's entries, with the marks --marks asked for.
 TEST_F(CliTest, ListAsJson) {
     const CliResult zorvan = cli({"list", "--kind", "zorvan", "--marks", "produtos,SCA_CLIENTE", "--json"});
     ASSERT_EQ(zorvan.status, 0) << zorvan.err;
-    const json entries = json::parse(zorvan.out);
+    const json entries = json::parse(zorvan.out)["entries"];
     ASSERT_EQ(entries.size(), 117u);
     EXPECT_EQ(entries[0]["number"], 1);
     int marked = 0;
-    std::set<std::string> groups;
+    std::set<json> groups;
     for (const json& entry : entries) {
         ASSERT_TRUE(entry["name"].is_string() && entry["description"].is_string() && entry["marked"].is_boolean());
-        groups.insert(entry["group"].get<std::string>());
+        groups.insert(entry["groups"]);
         if (entry["marked"] == true) ++marked;
         if (entry["name"] == "SCA_CLIENTE") {
             EXPECT_EQ(entry["marked"], true);
         }
-        if (entry["group"] == "Produtos") {
+        if (entry["groups"] == json::array({"Produtos"})) {
             EXPECT_EQ(entry["marked"], true) << entry["name"];
         }
     }
-    EXPECT_EQ(groups, (std::set<std::string>{"", "Produtos", "Tabelas", "Produtos,Tabelas"}));
+    EXPECT_EQ(groups, (std::set<json>{json::array(), json::array({"Produtos"}), json::array({"Tabelas"}),
+                                      json::array({"Produtos", "Tabelas"})}));
     EXPECT_GT(marked, 1);
     EXPECT_EQ(zorvan.err, "");
 }

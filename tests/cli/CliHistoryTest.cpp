@@ -132,7 +132,7 @@ TEST_F(CliHistoryTest, RealRunsListedNewestFirstAndShownWhole) {
 
     const CliResult asJson = history({"history", "--json"});
     EXPECT_EQ(asJson.status, 0);
-    const json runs = json::parse(asJson.out);
+    const json runs = json::parse(asJson.out)["runs"];
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0]["number"], 1);
     EXPECT_EQ(runs[0]["dryRun"], true);
@@ -142,7 +142,7 @@ TEST_F(CliHistoryTest, RealRunsListedNewestFirstAndShownWhole) {
     EXPECT_EQ(runs[2]["outcome"], "sem conexão");
     EXPECT_EQ(runs[2]["database"], missing);
     EXPECT_EQ(runs[3]["operation"], "remove-user");
-    EXPECT_EQ(runs[3]["parameters"]["CODE"], "5");
+    EXPECT_EQ(runs[3]["parameters"]["code"], 5);
     EXPECT_EQ(runs[3]["kind"], "ZORVAN");
     EXPECT_EQ(runs[3]["file"], record);
     const json one = json::parse(history({"history", "show", "4", "--json"}).out);
@@ -166,7 +166,7 @@ TEST_F(CliHistoryTest, NoRecords) {
     EXPECT_EQ(listed.err, "quelvora-cli: nenhuma execução registrada em " + state + "/quelvora\n");
     const CliResult asJson = history({"history", "--json", "--no-header"});
     EXPECT_EQ(asJson.status, 0);
-    EXPECT_EQ(asJson.out, "[]\n");
+    EXPECT_EQ(asJson.out, "{\"schemaVersion\":2,\"runs\":[]}\n");
     const CliResult shown = history({"history", "show", "1"});
     EXPECT_EQ(shown.status, 2);
     EXPECT_EQ(
@@ -282,8 +282,8 @@ TEST_F(CliHistoryFilesTest, LongHistory) {
               "1\t2026-02-28 23:59:59\tremove-user\t/dados/RUN-2700.FDB\tconcluída\t12\t0\tnão\n"
               "2\t2026-02-02 09:19:00\tclear\t/dados/RUN-3999.FDB\tconcluída\t12\t0\tnão\n");
     const CliResult newest = history({"history", "--last", "1", "--json"});
-    EXPECT_EQ(json::parse(newest.out).size(), 1u);
-    EXPECT_EQ(json::parse(newest.out)[0]["database"], "/dados/RUN-2700.FDB");
+    EXPECT_EQ(json::parse(newest.out)["runs"].size(), 1u);
+    EXPECT_EQ(json::parse(newest.out)["runs"][0]["database"], "/dados/RUN-2700.FDB");
 
     const CliResult oldest = history({"history", "show", "4000"});
     EXPECT_EQ(oldest.status, 0) << oldest.err;

@@ -139,8 +139,8 @@ TEST_F(CliStepAfterTest, SettingRunsTheStepAndTheRecordKeepsBothRuns) {
     EXPECT_EQ(count(record, "operação: sweep\n"), 1) << record;
     EXPECT_LT(record.find("operação: remove-user\n"), record.find("operação: sweep\n"));
     // One JSON document per run, one per line.
-    EXPECT_EQ(count(o.out, "{\"operation\":\"remove-user\""), 1) << o.out;
-    EXPECT_EQ(count(o.out, "{\"operation\":\"sweep\""), 1) << o.out;
+    EXPECT_EQ(count(o.out, "{\"schemaVersion\":2,\"operation\":\"remove-user\""), 1) << o.out;
+    EXPECT_EQ(count(o.out, "{\"schemaVersion\":2,\"operation\":\"sweep\""), 1) << o.out;
     // The care operations themselves are followed by nothing.
     o = run({"sweep", "--kind", "zorvan", "--database", zorvan, "-y"}, "sweep");
     EXPECT_EQ(count(o.out, "sonda executada"), 1) << o.out;

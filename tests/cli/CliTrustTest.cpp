@@ -79,7 +79,7 @@ TEST_F(CliTrustTest, TheDatabaseAloneNamesItsKindAndTheCareCommandsNeedNone) {
     EXPECT_EQ(Probe(pdv).count("PDV_EMPRESA"), 0);
     r = history({"history", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const json runs = json::parse(r.out);
+    const json runs = json::parse(r.out)["runs"];
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs[0]["kind"], "PDV");
     const std::string backup = runs[0]["backup"];
@@ -143,7 +143,7 @@ TEST_F(CliTrustTest, UndoGivesBackWhatTheClearingDeletedAndKeepsTheClearedFile) 
     // The undo is a run of its own, listed beside the clearing.
     r = history({"history", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const json runs = json::parse(r.out);
+    const json runs = json::parse(r.out)["runs"];
     // Newest first: the undo, the sweep, the clearing (the refused undo
     // opened nothing and left no record).
     ASSERT_EQ(runs.size(), 3u) << r.out;

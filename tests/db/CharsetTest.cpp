@@ -105,6 +105,62 @@ TEST(Charset, StoredBytesAndReadBackThroughAnotherCharacterSet) {
     EXPECT_EQ(count.fieldAsInteger("N"), static_cast<std::int64_t>(std::size(kCases)));
 }
 
+// ISO8859_1 puts the C1 controls at 0x80..0x9F, where WIN1252 has printable
+// characters: through an ISO8859_1 connection each such byte is its own code
+// point, as the engine itself converts it for a UTF8 connection.
+TEST(Charset, Iso8859_1ConnectionKeepsTheC1Controls) {
+    TempDir dir;
+    const std::string path = dir.file("latin1.fdb");
+    test::createDatabase(path, {"CREATE TABLE L (ID INTEGER NOT NULL PRIMARY KEY, "
+                                "T VARCHAR(10) CHARACTER SET ISO8859_1)"});
+    Connection latin1(path, "ISO8859_1");
+    struct Case {
+        int byte;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {{0x80, "\xC2\x80"}, {0x85, "\xC2\x85"}, {0x9F, "\xC2\x9F"}, {0xE7, "ç"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byte);
+        ++id;
+        db::Statement insert(latin1.database, latin1.tr);
+        insert.setSql("INSERT INTO L (ID, T) VALUES (:ID, :T)");
+        insert.setParamInteger("ID", id);
+        insert.setParamString("T", c.text);
+        insert.execSql();
+        latin1.tr.commit();
+
+        db::Statement stored(latin1.database, latin1.tr);
+        stored.setSql("SELECT OCTET_LENGTH(T) AS O, ASCII_VAL(T) AS B, T FROM L WHERE ID = " + std::to_string(id));
+        stored.open();
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(stored.fieldAsInteger("O"), 1);
+        EXPECT_EQ(stored.fieldAsInteger("B"), c.byte);
+        EXPECT_EQ(stored.fieldAsString("T"), c.text);
+        stored.close();
+        latin1.tr.commit();
+
+        Connection utf8(path, "UTF8");
+        db::Statement read(utf8.database, utf8.tr);
+        read.setSql("SELECT T FROM L WHERE ID = " + std::to_string(id));
+        read.open();
+        ASSERT_FALSE(read.isEmpty());
+        EXPECT_EQ(read.fieldAsString("T"), c.text);
+    }
+
+    // The WIN1252 characters of that range have no byte in ISO8859_1.
+    db::Statement insert(latin1.database, latin1.tr);
+    insert.setSql("INSERT INTO L (ID, T) VALUES (99, '€')");
+    try {
+        insert.execSql();
+        FAIL() << "no error for a character ISO8859_1 cannot hold";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "O caractere U+20AC (€) não existe no conjunto de caracteres ISO8859_1 da conexão.\r\n"
+                  "Comando: INSERT INTO L (ID, T) VALUES (99, '€')");
+    }
+}
+
 std::string bytes(std::initializer_list<int> values) {
     std::string out;
     for (int v : values) out += static_cast<char>(v);

@@ -122,6 +122,39 @@ TEST(RunHistory, OutcomeFromTheSummaryLine) {
     }
 }
 
+// The rows a run shows: those it changed, or those a check or a restore
+// counted (its result "linhas"), which change none; its results are read
+// back in order.
+TEST(RunHistory, RowsShownAndResultsReadBack) {
+    const std::string summary =
+        "resumo: comandos enviados 0, falhas 0, linhas afetadas 0, tempo total 2.000 s, interrompido: não\n";
+    const struct {
+        const char* what;
+        std::string tail;
+        std::string rows;
+    } cases[] = {
+        {"a check", "resultado conferida: sim\nresultado tabelas: 12\nresultado linhas: 19795\n" + summary, "19795"},
+        {"a clearing", kDone, "12"},
+        {"a damaged count", "resultado linhas: 19x\n" + summary, "0"},
+        {"unfinished", "resultado linhas: 19795\n", "-"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string file = dir.file("quelvora-2026-03.log");
+        write(file, block("2026-03-04 05:06:07", "verify", c.tail));
+        std::string problem;
+        const std::vector<RecordedRun> runs = readRunRecordFile(file, problem);
+        ASSERT_EQ(runs.size(), 1u) << c.what;
+        EXPECT_EQ(text(shownRows(runs[0])), c.rows) << c.what;
+    }
+    const std::string file = dir.file("quelvora-2026-03.log");
+    write(file, block("2026-03-04 05:06:07", "verify", cases[0].tail));
+    std::string problem;
+    EXPECT_EQ(readRunRecordFile(file, problem)[0].results,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"conferida", "sim"}, {"tabelas", "12"}, {"linhas", "19795"}}));
+}
+
 // One file with what records hold after crashes and faults: garbage before
 // the first head, a block cut short by the next head, a line with bytes that
 // are not UTF-8, garbage between blocks, and a last line without its end.
