@@ -3,12 +3,12 @@
 # against the embedded engine and a Firebird server started for the run, a
 # bounded fuzz run of the selection-file loader, the Debian package built
 # and checked as installed, and the Windows cross build with its database-free
-# tests under wine.
+# tests under wine. Installs the test profile of install-deps.sh (everything).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 
