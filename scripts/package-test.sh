@@ -51,9 +51,10 @@ for program in "${programs[@]}"; do
 done
 
 # The installed programs on the system's libraries alone: no LD_LIBRARY_PATH,
-# a home of their own so no person's settings are read.
+# a home of their own, its XDG folders below it, so no person's settings are
+# read and no run record reaches the person's state folder.
 export HOME="$scratch/home" QUELVORA_SETTINGS="$scratch/home/quelvora.conf" XDG_RUNTIME_DIR="$scratch/run"
-unset LD_LIBRARY_PATH XDG_CONFIG_HOME
+unset LD_LIBRARY_PATH XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 if [[ -x "$bin/quelvora-cli" ]]; then
