@@ -118,6 +118,7 @@ bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& 
 constexpr std::array kOperations = {
     Operation{
         .command = "clear",
+        .name = "Limpeza de tabelas",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .usage = "clear --kind zorvan|pdv [--marks default|all|NOME,GRUPO,...|@ARQUIVO] [opções]",
@@ -134,6 +135,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-establishment",
+        .name = "Remoção de estabelecimento",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .usage = "remove-establishment CÓDIGO [opções]",
@@ -150,6 +152,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-local99",
+        .name = "Remoção do local '99'",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .usage = "remove-local99 [opções]",
@@ -166,6 +169,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-user",
+        .name = "Remoção de usuário",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .usage = "remove-user CÓDIGO [opções]",
@@ -184,6 +188,7 @@ constexpr std::array kOperations = {
     // without a confirmation, as the reading of the statistics does.
     Operation{
         .command = "sweep",
+        .name = "Limpeza de versões antigas (sweep)",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "sweep --kind zorvan|pdv [opções]",
@@ -202,6 +207,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "compact",
+        .name = "Compactação",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "compact --kind zorvan|pdv [--into CAMINHO] [--no-keep] [opções]",
@@ -222,6 +228,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "restore",
+        .name = "Restauração de cópia",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "restore CÓPIA --kind zorvan|pdv [--into CAMINHO | --replace [--no-keep]] [opções]",
@@ -242,6 +249,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "verify",
+        .name = "Conferência de cópia",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "verify CÓPIA --kind zorvan|pdv [opções]",
@@ -261,6 +269,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "stats",
+        .name = "Estatísticas",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "stats --kind zorvan|pdv [--marks ...] [opções]",
@@ -287,7 +296,7 @@ constexpr bool rowsAgreeWithTheirPlaces() {
         if (row.appears.commandLine &&
             !(row.usage.starts_with(row.command) && row.usage.substr(row.command.size()).starts_with(' ')))
             return false;
-        if (row.summary.empty()) return false;
+        if (row.summary.empty() || row.name.empty()) return false;
     }
     return true;
 }
