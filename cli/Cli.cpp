@@ -296,6 +296,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     const std::string path =
         o.database ? *o.database : (kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
     CliHost host(terminal, kind, path, o.quiet, o.yes);
+    host.setVerbose(o.verbose);
     host.setLogToStderr(o.json);
     host.setConfirmationContext(confirmationContext(p, path));
     Session session(host, p.settings, p.credentials);

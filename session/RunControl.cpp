@@ -108,6 +108,10 @@ void RunControl::addResult(const std::string& name, std::int64_t value) {
     for (RunObserver* o : observers_) o->resultKnown(result);
 }
 
+void RunControl::toolOutput(const std::string& line) {
+    for (RunObserver* o : observers_) o->toolOutput(line);
+}
+
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
 
 void RunControl::stepStarting() {

@@ -91,6 +91,8 @@ public:
     virtual void runEnding() {}
     // A commit of the run went through: what was recorded so far is done.
     virtual void committed() {}
+    // A line of a service task's verbose output (gbak's), made printable.
+    virtual void toolOutput(const std::string&) {}
     virtual void runFinished(const RunSummary&) {}
 };
 
@@ -138,6 +140,8 @@ public:
     // A result of the run: told to the observers (its record, --json).
     void addResult(const std::string& name, const std::string& value);
     void addResult(const std::string& name, std::int64_t value);
+    // A line of a service task's verbose output: told to the observers.
+    void toolOutput(const std::string& line);
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 

@@ -40,6 +40,7 @@ public:
     void parameterKnown(const std::string& name, const std::string& value) override;
     void resultKnown(const RunResult& result) override;
     void committed() override;
+    void toolOutput(const std::string& line) override;
     void runFinished(const RunSummary& summary) override;
 
     // False when a line of the last run could not be written (or the file
