@@ -37,6 +37,9 @@ for package in libfbclient2 firebird3.0-server-core libqt6widgets6 libqt6gui6 li
   grep -Fxq "$package" <<<"$depended" || fail "Depends lacks $package"
 done
 
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -Fq "qt6-translations-l10n" <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
+
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch/root"
@@ -77,6 +80,12 @@ for program in "${programs[@]}"; do
 done
 "$bin/quelvora-refdb" pdv "$scratch/PDV.FDB" --rows 50 >/dev/null || fail "quelvora-refdb could not create a database"
 QT_QPA_PLATFORM=offscreen timeout 60 "$bin/quelvora" --smoke-test || fail "the window did not start and quit"
+
+guide="$scratch/root/usr/share/doc/quelvora/guia.md"
+[[ -s "$guide" ]] || fail "the user guide is not in the package"
+grep -o '](img/[^)]*)' "$guide" | sed 's/^](//; s/)$//' | while read -r picture; do
+  [[ -f "$scratch/root/usr/share/doc/quelvora/$picture" ]] || fail "the guide's $picture is not in the package"
+done
 
 desktop="$scratch/root/usr/share/applications/quelvora.desktop"
 desktop-file-validate "$desktop" || fail "quelvora.desktop is not valid"

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -70,10 +71,13 @@ private:
         if (shown == nullptr || !shown->isVisible() || shown == last_) return;
         busy_ = true;
         last_ = shown;
-        // Painted once more before it is grabbed.
+        // Painted once more before it is grabbed. An answer may open the
+        // next box inside itself (a menu entry's dialog): the next answer is
+        // ready before it acts.
         QTimer::singleShot(300, shown, [this, shown] {
-            answers_[next_++].act(shown);
+            const Answer answer = answers_[next_++];
             busy_ = false;
+            answer.act(shown);
         });
     }
     std::vector<Answer> answers_;
