@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Text.h"
-#include "session/RunRecord.h"
+#include "session/ToolProgress.h"
 
 namespace quelvora::cli {
 
@@ -23,24 +23,7 @@ std::string withLineFeeds(const std::string& text) {
     return out;
 }
 
-std::string onOneLine(const std::string& text) { return oneLine(text); }
-
-std::string progressLineText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    bool blank = false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= ' ' || byte == 0x7f) {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return platform::printableText(out);
-}
+std::string progressLineText(const std::string& text) { return platform::printableText(blanksCollapsed(text)); }
 
 namespace {
 

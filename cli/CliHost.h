@@ -95,8 +95,6 @@ private:
 
 // The text with every CR LF (or lone CR) as a line feed.
 std::string withLineFeeds(const std::string& text);
-// The text on one line: line breaks written as the two characters "\n".
-std::string onOneLine(const std::string& text);
 // A status text as the progress line shows it: every run of blanks, line
 // breaks and other control characters one blank, none at its ends.
 std::string progressLineText(const std::string& text);

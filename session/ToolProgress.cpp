@@ -37,6 +37,10 @@ std::string toolLineText(const std::string& line) {
     std::string_view text(line);
     while (!text.empty() && isBlankOrControl(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     if (text.starts_with(kToolName)) text.remove_prefix(kToolName.size());
+    return blanksCollapsed(text);
+}
+
+std::string blanksCollapsed(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     bool blank = false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/Services.h"
 
@@ -10,10 +11,13 @@ namespace quelvora {
 
 class Session;
 
+// Text on one line for a person: every run of blanks, line breaks and other
+// control characters (a tab, ESC) one blank, none at its ends.
+std::string blanksCollapsed(std::string_view text);
+
 // A line of gbak's verbose output as it is shown and recorded: without the
-// "gbak:" the tool writes before it and the blanks around it, every run of
-// blanks and control characters inside it (the tabs of an indented line) one
-// blank. Empty for a line of nothing else.
+// "gbak:" the tool writes before it, blanksCollapsed (the tabs of an
+// indented line gone). Empty for a line of nothing else.
 std::string toolLineText(const std::string& line);
 
 // Follows gbak's verbose output of a backup or a restore. Its metadata
