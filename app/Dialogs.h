@@ -5,6 +5,8 @@
 
 #include "window/MainWindowDesign.h"
 
+class QCoreApplication;
+class QTranslator;
 class QWidget;
 
 namespace quelvora {
@@ -41,5 +43,12 @@ void errorBox(QWidget* parent, const QString& text);
 enum class FileDialog { Open, Save };
 std::optional<QString> fileDialog(QWidget* parent, FileDialog kind, const QString& caption,
                                   const QString& filter, const QString& start);
+
+// Qt's own translations into Brazilian Portuguese (qtbase_pt_BR, from Qt's
+// translations folder: Debian's qt6-translations-l10n) for what the
+// standard dialogs say themselves (the file dialog's columns, its context
+// menu), owned by the application; null when they are not installed: those
+// texts stay in English.
+QTranslator* installQtTranslations(QCoreApplication& application);
 
 }  // namespace quelvora

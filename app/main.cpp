@@ -9,6 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "db/Version.h"
+#include "platform/UserGuide.h"
 #include "session/Session.h"
 #include "session/Settings.h"
 #include "app/uQuelvora.h"
@@ -27,7 +28,8 @@ Opções:
 
 As opções do próprio Qt também valem, por exemplo -platform offscreen,
 -style Fusion e, no X11, -display :1.
-)";
+
+Guia do usuário: )";
 
 bool argumentGiven(int argc, char** argv, std::string_view first, std::string_view second) {
     for (int i = 1; i < argc; ++i)
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     // Before the display is looked for: both work without one. Read from the
     // raw arguments, since Qt needs a display to take its own out of them.
     if (argumentGiven(argc, argv, "--help", "-h")) {
-        std::fputs(kHelpText, stdout);
+        std::printf("%s%s\n", kHelpText, quelvora::platform::kUserGuide);
         return 0;
     }
     if (argumentGiven(argc, argv, "--version", "-V")) {
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (!onlyKnownOptions(QApplication::arguments())) return 2;
     QApplication::setApplicationName(QString::fromUtf8(quelvora::kApplicationTitle));
+    quelvora::installQtTranslations(application);
     // --smoke-test shows the window and quits as soon as the event loop runs:
     // the package test starts the installed program this way, with no person
     // to close it.

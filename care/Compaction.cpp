@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "session/BackupCheck.h"
 #include "session/DatabaseContents.h"
+#include "session/ToolProgress.h"
 
 namespace quelvora::care {
 
@@ -162,12 +163,7 @@ private:
                                   session_.DB_GERAL.role());
     }
 
-    db::ServiceManager::OutputLine statusLine(const char* prefix) {
-        return [this, prefix](const std::string& line) {
-            host_.setStatusText(prefix + line);
-            host_.processMessages();
-        };
-    }
+    db::ServiceManager::OutputLine statusLine(const char* prefix) { return toolProgress(session_, prefix); }
 
     // --into names a new file, always: nothing that exists, not even a
     // dangling link, and never the database itself.

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "session/BackupCheck.h"
 #include "session/DatabaseContents.h"
+#include "session/ToolProgress.h"
 
 namespace quelvora::care {
 
@@ -104,10 +105,7 @@ private:
         try {
             db::ServiceManager manager(service.serviceName, session_.DB_GERAL.userName(),
                                        session_.DB_GERAL.password(), session_.DB_GERAL.role());
-            manager.restoreWithPageSize(choice_.backup, fresh, 0, [this](const std::string& line) {
-                host_.setStatusText(restore_texts::kStatusRestore + line);
-                host_.processMessages();
-            });
+            manager.restoreWithPageSize(choice_.backup, fresh, 0, toolProgress(session_, restore_texts::kStatusRestore));
         } catch (const db::DbError& e) {
             throw OperationError(restore_texts::kNotRestorable + choice_.backup + "\r\n" + e.what());
         }
@@ -177,7 +175,7 @@ void VerifyBackup(Session& session, const std::string& backup) {
         try {
             contents = verifyBackupFile(
                 session.DB_GERAL, db::serviceTargetFor(backup).serviceName, db::serviceTargetFor(backup).databasePath,
-                [&](const std::string& line) { show(restore_texts::kStatusVerify + line); },
+                toolProgress(session, restore_texts::kStatusVerify),
                 [&](const std::string& table) {
                     control.checkInterruption();
                     show(restore_texts::kStatusVerifyCounting + table);

@@ -316,6 +316,7 @@ int runCommandLine(const std::vector<std::string>& args, Terminal& terminal,
     const std::string path =
         o.database ? *o.database : (o.kind == DatabaseKind::Pdv ? p.settings.pdvPath : p.settings.zorvanPath);
     CliHost host(terminal, o.kind, path, o.quiet, o.yes);
+    host.setVerbose(o.verbose);
     host.setLogToStderr(o.json);
     host.setConfirmationContext(confirmationContext(p, path));
     Session session(host, p.settings, p.credentials);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Text.h"
-#include "session/RunRecord.h"
+#include "session/ToolProgress.h"
 
 namespace quelvora::cli {
 
@@ -23,7 +23,7 @@ std::string withLineFeeds(const std::string& text) {
     return out;
 }
 
-std::string onOneLine(const std::string& text) { return oneLine(text); }
+std::string progressLineText(const std::string& text) { return platform::printableText(blanksCollapsed(text)); }
 
 namespace {
 
@@ -44,6 +44,7 @@ void CliHost::endProgressLine() {
     if (!progressLineOpen_) return;
     terminal_.err << "\n" << std::flush;
     progressLineOpen_ = false;
+    progressWidth_ = 0;
 }
 
 void CliHost::progress(int done, int total) {
@@ -56,22 +57,35 @@ void CliHost::setStatusText(const std::string& text) {
         ending_ = false;
         return;
     }
-    std::string line = onOneLine(text);
+    std::string line = progressLineText(text);
     const bool end = std::exchange(ending_, false);
     if (total_ > 0 && !end) {
         const int current = done_ + 1 > total_ ? total_ : done_ + 1;
         line = "[" + std::to_string(current) + "/" + std::to_string(total_) + "] " + line;
     }
     if (terminal_.errorIsTerminal) {
-        // Redrawn in place: back to the start of the line, cleared.
+        // Redrawn in place: back to the start of the line, the rest of the
+        // longer line drawn before covered with blanks.
         const auto width = static_cast<std::size_t>(std::max(terminal_.errorColumns - 1, 0));
-        terminal_.err << "\r\x1b[K" << platform::firstCharacters(line, width);
+        const std::string_view shown = platform::firstCharacters(line, width);
+        const std::size_t characters = platform::utf8Length(shown).value_or(shown.size());
+        terminal_.err << "\r" << shown;
+        if (characters < progressWidth_) terminal_.err << std::string(progressWidth_ - characters, ' ');
+        progressWidth_ = characters;
         progressLineOpen_ = true;
         if (end) endProgressLine();
         terminal_.err << std::flush;
-    } else {
+    } else if (end || verbose_) {
+        // No terminal: no progress but with --verbose, one status text a
+        // line; the run's last status text always.
         terminal_.err << line << "\n";
     }
+}
+
+void CliHost::toolOutput(const std::string& line) {
+    if (!verbose_) return;
+    endProgressLine();
+    terminal_.err << platform::printableText(line) << "\n" << std::flush;
 }
 
 void CliHost::appendLog(const std::string& text) { writeOutputLine(withLineFeeds(text)); }
@@ -84,7 +98,7 @@ void CliHost::writeOutputLine(const std::string& line) {
 bool CliHost::confirm(const std::string& text) {
     endProgressLine();
     if (yes_) {
-        if (!quiet_) terminal_.err << text << " s (--yes)\n" << std::flush;
+        if (!quiet_) terminal_.err << withLineFeeds(text) << " s (--yes)\n" << std::flush;
         return true;
     }
     if (!terminal_.inputIsTerminal || !terminal_.readAnswer) {
@@ -92,7 +106,7 @@ bool CliHost::confirm(const std::string& text) {
         return false;
     }
     for (const std::string& line : context_) terminal_.err << line << "\n";
-    terminal_.err << text << " (s/n) " << std::flush;
+    terminal_.err << withLineFeeds(text) << " (s/n) " << std::flush;
     const std::optional<std::string> answer = terminal_.readAnswer();
     if (!answer) {
         terminal_.err << "\n";

@@ -25,9 +25,11 @@ struct Terminal {
 
 // The command line's side of an operation: log entries on stdout as the
 // window's log shows them (a CR LF inside an entry becomes a line break);
-// status texts on stderr as progress, "[k/n] " before them while a run
-// counts its steps; dialogs answered by --yes, or on the terminal. Observes
-// its run to end the progress with the run's last status text.
+// status texts as progress on stderr when it is a terminal, redrawn on one
+// line, "[k/n] " before them while a run counts its steps; dialogs answered
+// by --yes, or on the terminal. Observes its run to end the progress with
+// the run's last status text (written also when stderr is no terminal), and
+// with --verbose to write the service tasks' lines on stderr.
 class CliHost : public OperationHost, public RunObserver {
 public:
     // No kind: a care command given only its database.
@@ -37,6 +39,9 @@ public:
     // --json: stdout is kept for the document; the log entries and the dry
     // run's lines go to stderr.
     void setLogToStderr(bool toStderr) { logToStderr_ = toStderr; }
+    // --verbose: gbak's lines on stderr too, not only in the run record, and
+    // without a terminal every status text on a line of its own.
+    void setVerbose(bool verbose) { verbose_ = verbose; }
     // Lines said before a question asked on the terminal: what the answer
     // applies to (the database, the operation, its code or marks).
     void setConfirmationContext(std::vector<std::string> lines) { context_ = std::move(lines); }
@@ -68,6 +73,7 @@ public:
 
     // RunObserver
     void runEnding() override { ending_ = true; }
+    void toolOutput(const std::string& line) override;
 
 private:
     void endProgressLine();
@@ -79,17 +85,20 @@ private:
     bool yes_;
     bool ending_ = false;
     bool logToStderr_ = false;
+    bool verbose_ = false;
     std::vector<std::string> context_;
     int done_ = 0;
     int total_ = 0;
     bool progressLineOpen_ = false;
+    std::size_t progressWidth_ = 0;  // characters of the progress line drawn last
     bool refused_ = false;
     bool interruptedAtPrompt_ = false;
 };
 
 // The text with every CR LF (or lone CR) as a line feed.
 std::string withLineFeeds(const std::string& text);
-// The text on one line: line breaks written as the two characters "\n".
-std::string onOneLine(const std::string& text);
+// A status text as the progress line shows it: every run of blanks, line
+// breaks and other control characters one blank, none at its ends.
+std::string progressLineText(const std::string& text);
 
 }  // namespace quelvora::cli

@@ -109,6 +109,7 @@ Options parseOptions(const std::vector<std::string>& args, std::vector<std::stri
         else if (arg == "--yes") flag(o.yes);
         else if (arg == "--dry-run") flag(o.dryRun);
         else if (arg == "--quiet") flag(o.quiet);
+        else if (arg == "--verbose") flag(o.verbose);
         else if (arg == "--json") flag(o.json);
         else if (arg == "--no-header") flag(o.noHeader);
         else if (arg == "--replace") flag(o.replace);
@@ -195,7 +196,7 @@ std::vector<std::string> commandLineCommands(std::span<const Operation> operatio
 Options parseHistory(Options o, const std::vector<std::string>& positional) {
     o.history = true;
     if (o.kind || o.marks || o.database || o.settings || o.user || o.passwordFile || o.role || o.logPath ||
-        o.backup || o.yes || o.dryRun || o.quiet || o.into || o.replace || o.noKeep || o.then)
+        o.backup || o.yes || o.dryRun || o.quiet || o.verbose || o.into || o.replace || o.noKeep || o.then)
         throw UsageError("history aceita só --last, --json e --no-header");
     if (positional.size() < 2) return o;
     if (positional[1] != "show")

@@ -49,6 +49,7 @@ struct Options {
     bool yes = false;
     bool dryRun = false;
     bool quiet = false;
+    bool verbose = false;  // the service tasks' own lines (gbak's) on stderr too
     bool json = false;
     bool help = false;
     bool version = false;

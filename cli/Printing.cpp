@@ -6,6 +6,7 @@
 #include "cli/Cli.h"
 #include "cli/JsonReport.h"
 #include "cli/Options.h"
+#include "platform/UserGuide.h"
 #include "session/DryRunReport.h"
 
 namespace quelvora::cli {
@@ -160,6 +161,9 @@ Opções:
   --then-always )" + steps + R"(
                       o mesmo, também depois de uma execução com falhas
   -q, --quiet         sem progresso no stderr
+  --verbose           as linhas do gbak (cópia, restauração, conferência) também
+                      no stderr, e sem terminal o andamento uma linha por texto;
+                      sem a opção, as linhas do gbak só no registro da execução
   --json              ao final, um documento JSON no stdout: a execução, o resumo,
                       as linhas por tabela e, no ensaio, por comando (list: o
                       catálogo; history: as execuções, ou a execução com o seu
@@ -175,7 +179,8 @@ Opções:
   -h, --help          este texto
   --                  fim das opções: o que vem depois é argumento
 
-Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ..."), as
+Saída: as entradas do log de atividades no stdout; o progresso ("[k/n] ...",
+redesenhado na mesma linha, só quando o stderr é um terminal), as
 confirmações e, ao final de toda execução, o resumo ("resumo: comandos enviados,
 falhas, linhas afetadas, tempo total", o mesmo do registro; e se o código dado
 não corresponde a nenhuma linha) no stderr. Problemas no arquivo de
@@ -202,6 +207,8 @@ Status de saída:
        gravado; no lugar de 0 e 1
   129  interrompida pelo fim do terminal (SIGHUP)
   130  interrompida pelo usuário (SIGINT ou SIGTERM)
+
+Guia do usuário: )" + std::string(platform::kUserGuide) + R"(
 )";
     // clang-format on
 }

@@ -120,6 +120,7 @@ bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& 
 constexpr std::array kOperations = {
     Operation{
         .command = "clear",
+        .name = "Limpeza de tabelas",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .needsItsKind = true,
@@ -137,6 +138,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-establishment",
+        .name = "Remoção de estabelecimento",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .needsItsKind = true,
@@ -154,6 +156,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-local99",
+        .name = "Remoção do local '99'",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .needsItsKind = true,
@@ -171,6 +174,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "remove-user",
+        .name = "Remoção de usuário",
         .appears = kButtonAndCommandLine,
         .deletesRows = true,
         .needsItsKind = true,
@@ -190,6 +194,7 @@ constexpr std::array kOperations = {
     // without a confirmation, as the reading of the statistics does.
     Operation{
         .command = "sweep",
+        .name = "Limpeza de versões antigas (sweep)",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "sweep [--kind zorvan|pdv] [opções]",
@@ -208,6 +213,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "compact",
+        .name = "Compactação",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "compact [--kind zorvan|pdv] [--into CAMINHO] [--no-keep] [opções]",
@@ -228,6 +234,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "restore",
+        .name = "Restauração de cópia",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "restore CÓPIA [--kind zorvan|pdv] [--into CAMINHO | --replace [--no-keep]] [opções]",
@@ -248,6 +255,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "verify",
+        .name = "Conferência de cópia",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "verify CÓPIA [--kind zorvan|pdv] [opções]",
@@ -267,6 +275,7 @@ constexpr std::array kOperations = {
     },
     Operation{
         .command = "stats",
+        .name = "Estatísticas",
         .appears = kContextMenuAndCommandLine,
         .deletesRows = false,
         .usage = "stats [--kind zorvan|pdv] [--marks ...] [opções]",
@@ -286,6 +295,7 @@ constexpr std::array kOperations = {
     // restored over its database through the checked replace of a restore.
     Operation{
         .command = "undo",
+        .name = "Desfazer uma execução",
         .appears = {.commandLine = true},
         .deletesRows = false,
         .usage = "undo N [--no-keep] [opções]",
@@ -313,7 +323,7 @@ constexpr bool rowsAgreeWithTheirPlaces() {
         if (row.appears.commandLine &&
             !(row.usage.starts_with(row.command) && row.usage.substr(row.command.size()).starts_with(' ')))
             return false;
-        if (row.summary.empty()) return false;
+        if (row.summary.empty() || row.name.empty()) return false;
     }
     return true;
 }

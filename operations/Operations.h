@@ -93,6 +93,7 @@ inline constexpr Appears kContextMenuAndCommandLine{.contextMenu = true, .comman
 // One operation as every host offers it.
 struct Operation {
     std::string_view command;  // quelvora-cli's command; the run record's "operação"
+    std::string_view name{};   // what the run history's "Operação" column shows
     Appears appears{};
     // Deletes rows: a backup before it applies (backup_before_run, --backup).
     bool deletesRows = false;

@@ -35,6 +35,9 @@ for tool in gbak gfix; do
 done
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j2 --target quelvora-cli quelvora-refdb
+# The runs' records in a home of their own, not in the user's state folder.
+source scripts/isolated-home.sh
+isolate_rest
 cli="$root/build-bench/cli/quelvora-cli"
 refdb="$root/build-bench/refdb/quelvora-refdb"
 data="$root/build-bench/care-data"

@@ -13,10 +13,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+source scripts/isolated-home.sh
 
 command -v isql-fb >/dev/null || { echo "isql-fb is missing (apt-get install firebird3.0-utils)" >&2; exit 1; }
 command -v xvfb-run >/dev/null || echo "xvfb-run is missing: the repaint under Xvfb is skipped (apt-get install xvfb)" >&2
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j2 --target quelvora_bench quelvora_window_bench quelvora-cli
-exec build-bench/bench/quelvora_bench --data build-bench/data "$@"
+isolated build-bench/bench/quelvora_bench --data build-bench/data "$@"

@@ -39,6 +39,9 @@ cmake --build "$build" -j2
 mkdir -p "$build/seeds" "$build/found" "$build/fuzz-artifacts"
 "$build/selection_seed_corpus" "$build/seeds"
 
+# The fuzzer in a home of its own (run by hand, outside the test command).
+source "$root/scripts/isolated-home.sh"
+isolate_rest
 export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -dict="$root/fuzz/selection.dict"
@@ -47,4 +50,4 @@ if ((jobs > 1)); then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
 cd "$build"
-exec ./selection_file_fuzzer "${args[@]}" "$build/found" "$build/seeds"
+./selection_file_fuzzer "${args[@]}" "$build/found" "$build/seeds"

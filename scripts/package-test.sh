@@ -37,6 +37,9 @@ for package in libfbclient2 firebird3.0-server-core libqt6widgets6 libqt6gui6 li
   grep -Fxq "$package" <<<"$depended" || fail "Depends lacks $package"
 done
 
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -Fq "qt6-translations-l10n" <<<"$recommends" || fail "Recommends lacks qt6-translations-l10n: $recommends"
+
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 dpkg -x "$deb" "$scratch/root"
@@ -51,9 +54,10 @@ for program in "${programs[@]}"; do
 done
 
 # The installed programs on the system's libraries alone: no LD_LIBRARY_PATH,
-# a home of their own so no person's settings are read.
+# a home of their own, its XDG folders below it, so no person's settings are
+# read and no run record reaches the person's state folder.
 export HOME="$scratch/home" QUELVORA_SETTINGS="$scratch/home/quelvora.conf" XDG_RUNTIME_DIR="$scratch/run"
-unset LD_LIBRARY_PATH XDG_CONFIG_HOME
+unset LD_LIBRARY_PATH XDG_CONFIG_HOME XDG_STATE_HOME XDG_DATA_HOME XDG_CACHE_HOME
 mkdir -p "$HOME"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 if [[ -x "$bin/quelvora-cli" ]]; then
@@ -76,6 +80,12 @@ for program in "${programs[@]}"; do
 done
 "$bin/quelvora-refdb" pdv "$scratch/PDV.FDB" --rows 50 >/dev/null || fail "quelvora-refdb could not create a database"
 QT_QPA_PLATFORM=offscreen timeout 60 "$bin/quelvora" --smoke-test || fail "the window did not start and quit"
+
+guide="$scratch/root/usr/share/doc/quelvora/guia.md"
+[[ -s "$guide" ]] || fail "the user guide is not in the package"
+grep -o '](img/[^)]*)' "$guide" | sed 's/^](//; s/)$//' | while read -r picture; do
+  [[ -f "$scratch/root/usr/share/doc/quelvora/$picture" ]] || fail "the guide's $picture is not in the package"
+done
 
 desktop="$scratch/root/usr/share/applications/quelvora.desktop"
 desktop-file-validate "$desktop" || fail "quelvora.desktop is not valid"

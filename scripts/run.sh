@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the demo ZORVAN and PDV databases
-# (once) and starts the window on them.
+# Installs what is missing for building and running (the run profile of
+# install-deps.sh: no test or Windows tools), builds, creates the demo ZORVAN
+# and PDV databases (once) and starts the window on them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELVORA_BUILD_TESTS=OFF >/dev/null
+bash scripts/install-deps.sh run
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELVORA_BUILD_TESTS=OFF \
+  -DQUELVORA_BUILD_BENCH=OFF >/dev/null
 cmake --build build-release -j"$(nproc)"
 
 demo="$root/demo"

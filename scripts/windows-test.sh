@@ -21,6 +21,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+source scripts/isolated-home.sh
 
 build="$root/build-win64"
 run_tests=true
@@ -42,8 +43,10 @@ cmake --build "$root/build-win32" -j"$(nproc)"
 $run_tests || exit 0
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all DISPLAY=
-# No Mono or Gecko prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompts: nothing here needs them. No menu builder: the
+# installer's Start-menu entry would become a desktop entry in the user's
+# own data folder.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "windows-test.sh: making the wine prefix (once)"
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
@@ -52,9 +55,17 @@ fi
 # Windows without a display: wine's null graphics driver.
 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 /usr/lib/wine/wineserver -w || true
+# The prefix's per-user folders of the program (%APPDATA%, %LOCALAPPDATA%)
+# start empty in every run and are emptied after it, as the Linux tests'
+# homes are.
+fresh_appdata() {
+  rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Quelvora "$WINEPREFIX"/drive_c/users/*/AppData/Local/Quelvora
+}
+fresh_appdata
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
+isolated ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
 setup=("$build"/quelvora-*-setup.exe)
-bash tests/windows/installer-test.sh "${setup[0]}" "$build/tests/bin" || status=$?
+isolated bash tests/windows/installer-test.sh "${setup[0]}" "$build/tests/bin" || status=$?
+fresh_appdata
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 exit "$status"

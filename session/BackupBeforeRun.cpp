@@ -6,6 +6,7 @@
 
 #include "db/Services.h"
 #include "session/BackupCheck.h"
+#include "session/ToolProgress.h"
 #include "platform/ExclusiveFiles.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
@@ -132,10 +133,7 @@ void makeBackupBeforeRun(Session& session, const std::string& folder) {
         // The embedded service manager truncates the file it is given and
         // keeps its owner-only mode.
         service.backup(target.databasePath, target.remote ? file : temporary.path,
-                       [&host](const std::string& line) {
-                           host.setStatusText(backup_texts::kStatus + line);
-                           host.processMessages();
-                       });
+                       toolProgress(session, backup_texts::kStatus));
         if (!target.remote) {
             std::error_code ec;
             const auto size = std::filesystem::file_size(platform::pathFromUtf8(temporary.path), ec);
@@ -165,7 +163,7 @@ void verifyBackupBeforeRun(Session& session, const std::string& serviceName, con
     try {
         contents = verifyBackupFile(
             session.DB_GERAL, serviceName, file,
-            [&](const std::string& line) { show(backup_check_texts::kStatus + line); },
+            toolProgress(session, backup_check_texts::kStatus),
             [&](const std::string& table) { show(backup_check_texts::kCounting + table); });
     } catch (const db::DbError& e) {
         // The copy stays where it is, for whoever wants to look at it; the

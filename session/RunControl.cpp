@@ -118,6 +118,10 @@ void RunControl::backupMade(const std::string& file) {
     for (RunObserver* o : observers_) o->backupMade(file);
 }
 
+void RunControl::toolOutput(const std::string& line) {
+    for (RunObserver* o : observers_) o->toolOutput(line);
+}
+
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
 
 void RunControl::stepStarting() {

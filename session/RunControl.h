@@ -97,6 +97,8 @@ public:
     virtual void runEnding() {}
     // A commit of the run went through: what was recorded so far is done.
     virtual void committed() {}
+    // A line of a service task's verbose output (gbak's), made printable.
+    virtual void toolOutput(const std::string&) {}
     virtual void runFinished(const RunSummary&) {}
 };
 
@@ -160,6 +162,8 @@ public:
     // The backup before the run is made: told to the observers and kept in
     // the summary.
     void backupMade(const std::string& file);
+    // A line of a service task's verbose output: told to the observers.
+    void toolOutput(const std::string& line);
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 

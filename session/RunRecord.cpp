@@ -108,6 +108,8 @@ void RunRecord::statementDone(const StatementRecord& record) {
 
 void RunRecord::logEntry(LogKind, const std::string& text) { write("log: " + oneLine(text) + "\n"); }
 
+void RunRecord::toolOutput(const std::string& line) { write("gbak: " + oneLine(line) + "\n"); }
+
 void RunRecord::parameterKnown(const std::string& name, const std::string& value) {
     write(parameterLine(name, value));
 }

@@ -41,6 +41,7 @@ public:
     void resultKnown(const RunResult& result) override;
     void backupMade(const std::string& file) override;
     void committed() override;
+    void toolOutput(const std::string& line) override;
     void runFinished(const RunSummary& summary) override;
 
     // False when a line of the last run could not be written (or the file

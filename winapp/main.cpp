@@ -28,7 +28,9 @@ constexpr const char* kHelpText =
     "  --smoke-test   mostra a janela e fecha assim que ela começa a tratar eventos\r\n"
     "                 (verifica que o programa inicia, sem ninguém para fechá-lo)\r\n"
     "  --version, -V  a versão do programa e a do cliente Firebird carregado\r\n"
-    "  --help, -h     este texto\r\n";
+    "  --help, -h     este texto\r\n"
+    "\r\n"
+    "Guia do usuário: guia.md, na pasta do programa\r\n";
 
 // A window program has no console of its own: its text goes where its
 // output was sent, or to the console it was started from.

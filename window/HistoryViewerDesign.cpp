@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "operations/Operations.h"
 #include "platform/Text.h"
 
 namespace quelvora::design::history {
@@ -15,11 +16,16 @@ std::string column(const std::optional<T>& value) {
 
 }  // namespace
 
+std::string operationName(const std::string& command) {
+    const operations::Operation* row = operations::findCommand(operations::table(), command);
+    return row != nullptr ? std::string(row->name) : command;
+}
+
 std::array<std::string, kColumnCount> cells(const RecordedRun& run, int number) {
     const auto shown = [](const std::string& value) {
         return platform::printableText(value, platform::Tab::Escaped);
     };
-    return {std::to_string(number), shown(run.startTime),        shown(run.operation),
+    return {std::to_string(number), shown(run.startTime),        shown(operationName(run.operation)),
             shown(run.database),    runOutcomeText(run.outcome), column(shownRows(run)),
             column(run.failures),   run.dryRun ? "sim" : "não"};
 }

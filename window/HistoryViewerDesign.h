@@ -32,6 +32,10 @@ inline constexpr Column kColumns[] = {
 };
 inline constexpr std::size_t kColumnCount = std::size(kColumns);
 
+// The name the "Operação" column gives a recorded command: its row's name,
+// the command itself when no row of the table has it.
+std::string operationName(const std::string& command);
+
 // The cells of the run listed at `number` (1: the newest); "-" where an
 // unfinished run's summary says nothing. Values as the command line's list
 // shows them (platform::printableText, TAB escaped).

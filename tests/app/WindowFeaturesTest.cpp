@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,7 @@
 
 #include "ModalAnswerer.h"
 #include "WindowSuite.h"
+#include "app/Dialogs.h"
 #include "app/HistoryViewer.h"
 #include "app/uQuelvora.h"
 #include "catalog/Catalog.h"
@@ -552,6 +555,19 @@ private slots:
         w.act_Simular->setChecked(false);
     }
 
+    // Qt's own texts of the file dialog the care entries open, in Portuguese
+    // once the program's translations are installed: its columns.
+    void fileDialogColumnsInPortuguese() {
+        QTranslator* translator = installQtTranslations(*qApp);
+        if (translator == nullptr) QSKIP("qt6-translations-l10n is not installed");
+        QFileSystemModel model;
+        QStringList headings;
+        for (int c = 0; c < model.columnCount(); ++c) headings << model.headerData(c, Qt::Horizontal).toString();
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        QCOMPARE(headings, (QStringList{"Nome", "Tamanho", "Tipo", "Data de modificação"}));
+    }
+
     // The context menu's history lists the runs of the state folder, newest
     // first, and shows the selected run's whole record, read-only; with no
     // record yet it says so. No file manager is asked for anything.
@@ -599,9 +615,9 @@ private slots:
         QVERIFY(seen.notice.isEmpty());
         QCOMPARE(seen.rows.size(), 2);
         QCOMPARE(seen.rows[0].mid(2),
-                 (QStringList{"clear", qs(path), "concluída", seen.rows[0][5], "0", "sim"}));
+                 (QStringList{"Limpeza de tabelas", qs(path), "concluída", seen.rows[0][5], "0", "sim"}));
         QCOMPARE(seen.rows[1].mid(2),
-                 (QStringList{"remove-user", qs(path), "concluída", QString::number(userRows), "0", "não"}));
+                 (QStringList{"Remoção de usuário", qs(path), "concluída", QString::number(userRows), "0", "não"}));
         QCOMPARE(seen.rows[0][0], QStringLiteral("1"));
         QCOMPARE(seen.rows[1][0], QStringLiteral("2"));
         QCOMPARE(seen.records.size(), 2);

@@ -57,7 +57,9 @@ TEST_F(CliBackupTest, CopyBeforeTheRunRestoresWhatItDeleted) {
     const CliResult r = cli(
         {"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes", "--backup=" + folder});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.err.find("Cópia de segurança: "), std::string::npos) << r.err;  // the service's progress
+    // No terminal: neither the service's progress nor its lines on stderr.
+    EXPECT_EQ(r.err.find("Cópia de segurança: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("writing data for table"), std::string::npos) << r.err;
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(folder)) copies.push_back(entry.path());
     ASSERT_EQ(copies.size(), 1u);
@@ -141,13 +143,14 @@ TEST_F(CliBackupTest, KilledDuringTheBackupLeavesNothingUnderItsName) {
     const std::vector<std::string> before = rowCounts(database);
     const std::string folder = dir.file("copias");
     bool killed = false;
+    // --verbose: gbak's lines on stderr say when the backup is being written.
     const CliResult r = runCli({{"clear", "--kind", "pdv", "--marks", "all", "--database", database, "--yes",
-                                 "--backup=" + folder, "--settings", settingsFile},
+                                 "--backup=" + folder, "--settings", settingsFile, "--verbose"},
                                 {},
                                 false,
                                 {},
                                 [&](const std::string& line, int pid) {
-                                    if (killed || line.rfind("Cópia de segurança: ", 0) != 0) return;
+                                    if (killed || line.rfind("writing data for table ", 0) != 0) return;
                                     killed = true;
                                     kill(pid, SIGKILL);
                                 }});

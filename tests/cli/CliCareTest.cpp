@@ -1,14 +1,20 @@
 // quelvora-cli's care commands on reference databases: sweep and stats
-// without a confirmation, their output, --json and their exit statuses.
+// without a confirmation, their output, --json and their exit statuses; the
+// gbak lines of verify and compact in the record only, on stderr with
+// --verbose, and their progress on a terminal alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliTestFixture.h"
 #include "catalog/Catalog.h"
 #include "catalog/CatalogTable.h"
+#include "cli/Cli.h"
+#include "db/Services.h"
 #include "support/DatabaseHeader.h"
 
 namespace quelvora::test {
@@ -53,7 +59,8 @@ TEST_F(CliTest, SweepMovesTheOldestTransactionWithoutAConfirmation) {
                           std::to_string(after->oldestActive) + ", snapshot mais antigo (OST) " +
                           std::to_string(after->oldestSnapshot) + ", próxima " +
                           std::to_string(after->nextTransaction));
-    EXPECT_TRUE(hasLineStarting(result.err, "Limpando versões antigas do banco de dados (sweep)..."))
+    // No terminal: no progress, only the run's last status text and summary.
+    EXPECT_FALSE(hasLineStarting(result.err, "Limpando versões antigas do banco de dados (sweep)..."))
         << result.err;
     EXPECT_EQ(result.err.find("Confirma"), std::string::npos) << result.err;
 }
@@ -125,6 +132,80 @@ TEST_F(CliTest, CareCommandStatuses) {
         const std::string where = c.status == 3 ? result.out : result.err;
         EXPECT_TRUE(where.starts_with(c.errStart)) << where;
     }
+}
+
+// Neither a control character nor an escape written for one ("\t",
+// "\x1B") in a text a person reads.
+void expectPlainText(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= ' ' && byte != 0x7f)) << "byte " << int(byte) << " in:\n" << text;
+    }
+    for (const char* escape : {"\\t", "\\x", "\\u00"}) EXPECT_EQ(text.find(escape), std::string::npos) << text;
+}
+
+// verify and compact without a terminal: a few lines on stderr, gbak's own
+// lines in the run record; with --verbose on stderr too, each on its line,
+// without the tool's name and without its tabs.
+TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
+    const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
+    const std::string backup = dir.file("PDV.fbk");
+    db::ServiceManager("service_mgr", "SYSDBA", "x").backup(path, backup);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"verify", {"verify", backup, "--kind", "pdv"}},
+        {"compact", {"compact", "--kind", "pdv", "--database", path, "--yes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = dir.file(std::string(c.name) + ".log");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--log", log});
+        const CliResult quiet = cli(args);
+        ASSERT_EQ(quiet.status, 0) << quiet.err;
+        // The confirmation (two lines), the last status text, the summary.
+        EXPECT_LE(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 4) << quiet.err;
+        EXPECT_EQ(quiet.err.find("for table"), std::string::npos) << quiet.err;
+        expectPlainText(quiet.err);
+        const std::string record = readAll(log);
+        EXPECT_TRUE(hasLineStarting(record, "gbak: restoring data for table PDV_EMPRESA")) << record;
+        EXPECT_FALSE(hasLineStarting(record, "gbak: gbak:"));
+        EXPECT_EQ(record.find("\\t"), std::string::npos);
+
+        args.push_back("--verbose");
+        const CliResult verbose = cli(args);
+        ASSERT_EQ(verbose.status, 0) << verbose.err;
+        EXPECT_TRUE(hasLineStarting(verbose.err, "restoring data for table PDV_EMPRESA")) << verbose.err;
+        EXPECT_GT(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 40) << verbose.err;
+        EXPECT_FALSE(hasLineStarting(verbose.err, "gbak:")) << verbose.err;
+        expectPlainText(verbose.err);
+        EXPECT_EQ(verbose.out.find("for table"), std::string::npos) << verbose.out;  // stdout: the log alone
+    }
+}
+
+// On a terminal the progress is one line redrawn in place, the tables of the
+// restore counted, whatever stdout is; the log's lines on stdout stay whole.
+TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
+    const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
+    std::ostringstream out, err;
+    cli::Terminal terminal{out, err, false, true, 200, {}};
+    const int status = cli::run({"compact", "--kind", "pdv", "--database", path, "--yes", "--settings", settingsFile},
+                                terminal);
+    ASSERT_EQ(status, 0) << err.str();
+    const std::string shown = err.str();
+    EXPECT_NE(shown.find("\r[1/5] Compactação: cópia: estrutura do banco"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r[2/5] Compactação: restauração: tabela 1 de "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find("for table"), std::string::npos);
+    // The confirmation's line, the progress line ended by the log's entries
+    // and the summary: a handful of line ends, not one per table.
+    EXPECT_LE(std::count(shown.begin(), shown.end(), '\n'), 8) << shown;
+    std::string withoutReturns = shown;
+    std::replace(withoutReturns.begin(), withoutReturns.end(), '\r', '\n');
+    expectPlainText(withoutReturns);
+    EXPECT_EQ(out.str().find('\r'), std::string::npos);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(CliHistoryTest, RealRunsListedNewestFirstAndShownWhole) {
     const std::string firstBlock = readAll(record);
     const CliResult lost = runCli(recorded({"clear", "--kind", "pdv", "--database", missing, "--quiet"}));
     ASSERT_EQ(lost.status, 3) << lost.err;
-    CliRun clear = recorded({"clear", "--kind", "zorvan", "--marks", "all", "--database", zorvan});
+    CliRun clear = recorded({"clear", "--kind", "zorvan", "--marks", "all", "--database", zorvan, "--verbose"});
     bool killed = false;
     int tablesStarted = 0;
     clear.onErrorLine = [&](const std::string& line, int pid) {
@@ -243,7 +243,9 @@ TEST_F(CliHistoryFilesTest, DamagedRecordShownSafely) {
     std::string row;
     for (const std::string& cell : design::history::cells(read.runs[0], 1))
         row += (row.empty() ? "" : "\t") + cell;
-    EXPECT_EQ(row, listedRun);
+    // The viewer names the operation in Portuguese; the rest as listed.
+    EXPECT_EQ(row,
+              "1\t2026-03-04 05:06:07\tLimpeza de tabelas\t/dados/\\x1B[2JZORVAN\\x09A.FDB\xEF\xBF\xBD\tconcluída\t12\t0\tnão");
 
     const json one = json::parse(history({"history", "show", "1", "--json"}).out);
     EXPECT_EQ(one["database"], "/dados/\x1B[2JZORVAN\tA.FDB\xEF\xBF\xBD");

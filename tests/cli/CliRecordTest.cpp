@@ -109,6 +109,7 @@ TEST_F(CliRecordTest, KilledRunLeavesEveryCommittedStatement) {
     int tablesStarted = 0;
     bool killed = false;
     CliRun run = clearAll("zorvan", path, log);
+    run.args.push_back("--verbose");  // the progress on stderr without a terminal
     run.onErrorLine = [&](const std::string& line, int pid) {
         // "[k/n] Description - TABLE (Generator: NAME)": a table's clearing starts.
         if (killed || line.find(" (Generator: ") == std::string::npos) return;

@@ -280,7 +280,7 @@ TEST_P(CliSignalTest, StopsAfterTheStatementInProgressAndCommitsWhatWasDone) {
     int commandsSeen = 0;
     bool signalled = false;
     CliRun run{{"clear", "--kind", "zorvan", "--marks", "all", "--database", path, "--yes", "--log",
-                dir.file("run.log"), "--settings", settingsFile},
+                dir.file("run.log"), "--settings", settingsFile, "--verbose"},
                {},
                false,
                {},
@@ -410,7 +410,7 @@ TEST_F(CliTest, SecondInterruptionEndsTheProcessDuringAStatement) {
                           "WHILE (I < 2000000000) DO I = I + 1; END"});
     bool signalled = false;
     const CliResult result = runCli(
-        {{"remove-user", "5", "--database", path, "--yes", "--settings", settingsFile},
+        {{"remove-user", "5", "--database", path, "--yes", "--settings", settingsFile, "--verbose"},
          {},
          false,
          {},

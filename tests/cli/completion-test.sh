@@ -64,9 +64,9 @@ expect "--last|--no-header|--json|--help" quelvora-cli history --
 expect "--json|--help" quelvora-cli history show 2 --
 expect "" quelvora-cli history --last ""
 expect "--no-header" quelvora-cli history --last 3 --n
-expect "--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" quelvora-cli remove-user 5 --
-expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--json|--help" "$cli" clear ""
-expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--quiet|--json|--help" "$cli" stats ""
+expect "--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--verbose|--json|--help" quelvora-cli remove-user 5 --
+expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--yes|--dry-run|--quiet|--verbose|--json|--help" "$cli" clear ""
+expect "--kind|--marks|--database|--settings|--user|--password-file|--role|--log|--backup|--quiet|--verbose|--json|--help" "$cli" stats ""
 expect "--dry-run" "$cli" sweep --dr
 # --marks: the words, the groups (ZORVAN only) and the catalog's names of the
 # kind from the program; a list completes its last item, in any case, without

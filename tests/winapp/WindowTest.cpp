@@ -1010,8 +1010,8 @@ TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
     EXPECT_EQ(seen.headings, (std::vector<std::wstring>{L"Nº", L"Início", L"Operação", L"Banco de dados", L"Resultado",
                                                         L"Linhas", L"Falhas", L"Ensaio"}));
     const std::vector<std::vector<std::wstring>> rowsSeen = {
-        {L"1", L"2024-05-02 11:30:00", L"clear", L"C:\\dados\\PDV.FDB", L"com falhas", L"0", L"1", L"sim"},
-        {L"2", L"2024-05-02 10:00:00", L"remove-user", L"C:\\dados\\ZORVAN.FDB", L"concluída", L"1", L"0", L"não"},
+        {L"1", L"2024-05-02 11:30:00", L"Limpeza de tabelas", L"C:\\dados\\PDV.FDB", L"com falhas", L"0", L"1", L"sim"},
+        {L"2", L"2024-05-02 10:00:00", L"Remoção de usuário", L"C:\\dados\\ZORVAN.FDB", L"concluída", L"1", L"0", L"não"},
     };
     EXPECT_EQ(seen.rows, rowsSeen);
     ASSERT_EQ(seen.records.size(), 2u);

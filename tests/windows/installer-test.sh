@@ -18,7 +18,7 @@ folders=("$WINEPREFIX"/drive_c/users/*/AppData/Local/Programs/Quelvora)
 ((${#folders[@]} == 1)) || fail "not installed in the user's programs folder"
 unix_folder="${folders[0]}"
 folder="$(/usr/lib/wine/wine64 winepath -w "$unix_folder" 2>/dev/null | tr -d '\r')"
-for f in quelvora.exe quelvora-cli.exe LEIA-ME.txt LICENCA.txt desinstalar.exe; do
+for f in quelvora.exe quelvora-cli.exe LEIA-ME.txt guia.md LICENCA.txt desinstalar.exe; do
   [[ -f "$unix_folder/$f" ]] || fail "$f was not installed"
 done
 links=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs/Quelvora.lnk)
