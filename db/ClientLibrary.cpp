@@ -6,8 +6,6 @@
 #include "db/Client.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include <filesystem>
 #include <optional>
 
@@ -73,8 +71,10 @@ std::string loadFailure(const std::error_code& error) {
     // The DLL is there but one it needs is not (ERROR_MOD_NOT_FOUND), or it
     // is built for the other width (ERROR_BAD_EXE_FORMAT): said plainly, the
     // system's own texts say neither.
-    if (error.value() == ERROR_MOD_NOT_FOUND) return "uma biblioteca de que ele precisa não foi encontrada";
-    if (error.value() == ERROR_BAD_EXE_FORMAT)
+    const platform::LoadProblem problem = platform::loadProblem(error);
+    if (problem == platform::LoadProblem::NotFound)
+        return "uma biblioteca de que ele precisa não foi encontrada";
+    if (problem == platform::LoadProblem::OtherWidth)
         return "não é uma biblioteca de " + std::to_string(sizeof(void*) * 8) + " bits para Windows";
     return platform::errorText(error);
 }
@@ -141,7 +141,8 @@ const LoadedClient* findClient(const std::string& configuredLibrary) {
         attempts.push_back({kSearchPath, kLibraryName, why});
     } else {
         attempts.push_back({kSearchPath, kLibraryName,
-                            ec.value() == ERROR_MOD_NOT_FOUND ? "não encontrado" : loadFailure(ec)});
+                            platform::loadProblem(ec) == platform::LoadProblem::NotFound ? "não encontrado"
+                                                                                         : loadFailure(ec)});
     }
     throw ClientMissing(clientMissingMessage(attempts, static_cast<int>(sizeof(void*) * 8)));
 }

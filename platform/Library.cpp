@@ -48,6 +48,13 @@ void* loadLibraryNamed(const std::string& name, std::error_code& error) {
     return reinterpret_cast<void*>(library);
 }
 
+LoadProblem loadProblem(const std::error_code& error) {
+    if (error.category() != std::system_category()) return LoadProblem::Other;
+    if (error.value() == ERROR_MOD_NOT_FOUND) return LoadProblem::NotFound;
+    if (error.value() == ERROR_BAD_EXE_FORMAT) return LoadProblem::OtherWidth;
+    return LoadProblem::Other;
+}
+
 void unloadLibrary(void* library) { FreeLibrary(reinterpret_cast<HMODULE>(library)); }
 
 LibraryFunction libraryFunction(void* library, const char* name) {

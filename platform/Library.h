@@ -16,6 +16,14 @@ void* loadLibraryFile(const std::string& path, std::error_code& error);
 // folders and PATH), never from the current folder.
 void* loadLibraryNamed(const std::string& name, std::error_code& error);
 
+// What a load failure means where the system's own text says too little.
+enum class LoadProblem {
+    Other,
+    NotFound,    // the DLL, or one it needs, is not there (ERROR_MOD_NOT_FOUND)
+    OtherWidth,  // built for 32-bit Windows in a 64-bit program, or the reverse (ERROR_BAD_EXE_FORMAT)
+};
+LoadProblem loadProblem(const std::error_code& error);
+
 // Gives up a DLL that turned out not to be the one wanted.
 void unloadLibrary(void* library);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Under wine: where the programs look for fbclient.dll and what they say when
 # there is none, the first run's record in a state folder that does not exist
-# yet, and the command line's accented text written to a file.
+# yet, and the command line's accented text in a file and on a console.
 #   client-search-test.sh WINE CLI.exe WINDOW.exe STAND_IN_FOLDER REFUSING_FOLDER
 # WINEPREFIX and the rest of wine's environment come from the caller.
 set -euo pipefail
@@ -52,6 +52,18 @@ run "$window" --smoke-test
 expect_status 3 "the window without a client"
 expect_in "quelvora: O cliente Firebird (fbclient.dll) não foi encontrado." "$err" "the window without a client"
 expect_in "Instale o cliente do Firebird 3 para Windows de 64 bits" "$err" "the window without a client"
+
+# A file of that name that is no DLL, and a DLL that is no client: told
+# place by place, and the search goes on.
+mkdir "$work/estragado"
+cp "$cli" "$work/estragado/"
+echo "não é uma DLL" >"$work/estragado/fbclient.dll"
+echo 'client_library = C:\windows\system32\kernel32.dll' >"$work/kernel.conf"
+QUELVORA_SETTINGS="$(windows_path "$work/kernel.conf")" run "$work/estragado/quelvora-cli.exe" --version
+expect_status 3 "--version with unusable DLLs"
+expect_in "- pasta do programa: $(windows_path "$work/estragado")\fbclient.dll (não é uma biblioteca de 64 bits para Windows)
+- configuração client_library: C:\windows\system32\kernel32.dll (não é um cliente Firebird: falta a função fb_interpret)" \
+  "$err" "--version with unusable DLLs"
 
 # The DLL beside the program.
 mkdir "$work/programa"
@@ -112,4 +124,8 @@ head -1 "$work/historico.txt" | tr -d '\r' | grep -qx $'NÚMERO\tINÍCIO\tOPERA�
 "$wine" "$cli" --help >"$work/ajuda.txt"
 iconv -f UTF-8 -t UTF-8 "$work/ajuda.txt" >/dev/null || fail "--help written to a file is not UTF-8"
 grep -q "seleção" "$work/ajuda.txt" || fail "--help written to a file lost its accents"
+# And to a console: script gives wine a terminal, which wine makes the
+# program's console and shows in UTF-8.
+LANG=C.UTF-8 script -qec "$wine $cli --help" /dev/null >"$work/console.txt" </dev/null
+grep -q "seleção" "$work/console.txt" || fail "--help on a console lost its accents: $(grep -a marks "$work/console.txt")"
 echo "client-search-test: passed"
