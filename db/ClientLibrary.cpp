@@ -111,7 +111,6 @@ const LoadedClient* tryFile(const char* place, const std::string& file,
 }
 
 const LoadedClient* findClient(const std::string& configuredLibrary) {
-    namespace fs = std::filesystem;
     std::vector<ClientAttempt> attempts;
     const std::string programFolder = platform::programFolder();
     if (programFolder.empty()) {
