@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "cli/Options.h"
 #include "cli/Printing.h"
 #include "operations/RunService.h"
+#include "db/ClientLibrary.h"
 #include "db/DbError.h"
 #include "db/Version.h"
 #include "platform/Paths.h"
@@ -71,13 +73,21 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
             return kExitOk;
         }
         if (p.options.version) {
-            terminal.out << db::versionLine("quelvora-cli") << "\n" << std::flush;
+            // The settings may name the client; what else they hold is no
+            // concern of --version.
+            std::ostringstream problems;
+            const Settings settings = readSettings(p.options.settings, operations, problems);
+            for (const std::string& line : db::versionLines("quelvora-cli", settings.clientLibrary))
+                terminal.out << line << "\n";
+            terminal.out << std::flush;
             return kExitOk;
         }
         const Options& o = p.options;
         if (o.history)
             return runHistoryCommand({o.last, o.show, o.json, !o.noHeader}, stateFolder(), terminal.out, err);
         p.settings = readSettings(o.settings, operations, err);
+        // Found before anything is asked: without it no operation can run.
+        if (o.operation != nullptr) db::loadClient(p.settings.clientLibrary);
         if (o.operation != nullptr) p.credentials = commandLineCredentials(o, p.settings);
         // Only the number, written again in decimal, goes on.
         if (o.operation != nullptr && o.operation->input != operations::InputStep::None)
@@ -117,6 +127,9 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
     } catch (const OperationError& e) {
         tellError(err, e.what());
         return kExitRefused;
+    } catch (const db::ClientMissing& e) {
+        err << "quelvora-cli: " << e.what() << "\n" << std::flush;
+        return kExitConnection;
     }
     return std::nullopt;
 }

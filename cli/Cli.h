@@ -18,7 +18,7 @@ namespace quelvora::cli {
 inline constexpr int kExitOk = 0;           // the run logged no failure entry
 inline constexpr int kExitFailures = 1;     // it ended with failure entries, or an operation check or error ended it
 inline constexpr int kExitRefused = 2;      // usage error, refused or missing confirmation: nothing was sent
-inline constexpr int kExitConnection = 3;   // connection or backup failure: nothing was sent
+inline constexpr int kExitConnection = 3;   // connection or backup failure, or no client: nothing was sent
 inline constexpr int kExitOutputLost = 74;  // the run went to its end but its output or record could not be written
 inline constexpr int kExitHungUp = 129;     // SIGHUP: the terminal went away; stopped as by Ctrl-C
 inline constexpr int kExitInterrupted = 130;

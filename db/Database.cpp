@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db/Client.h"
 #include "db/FbStatus.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -19,7 +20,7 @@ std::string statusText(const ISC_STATUS* status) {
     std::string text;
     const ISC_STATUS* vector = status;
     char line[1024];
-    while (fb_interpret(line, sizeof line, &vector) > 0) {
+    while (detail::client().fb_interpret(line, sizeof line, &vector) > 0) {
         if (!text.empty()) text += "\r\n";
         text += line;
     }
@@ -51,7 +52,7 @@ bool reportsLostConnection(const ISC_STATUS* status) {
 void throwStatus(const ISC_STATUS* status) {
     // ISC_STATUS is pointer-sized; the codes themselves fit in 32 bits.
     const long gds = static_cast<long>(status[1]);
-    const int sqlCode = static_cast<int>(isc_sqlcode(status));
+    const int sqlCode = static_cast<int>(detail::client().isc_sqlcode(status));
     throw DbError(statusText(status), gds, sqlCode, reportsLostConnection(status));
 }
 
@@ -201,7 +202,8 @@ void Database::open() {
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(false, 0);
     isc_db_handle h = 0;
-    isc_attach_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()), dpb.data());
+    detail::client().isc_attach_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()),
+                                         dpb.data());
     detail::check(status);
     handle_->value = h;
 }
@@ -213,7 +215,8 @@ void Database::create(int pageSize) {
     ISC_STATUS_ARRAY status{};
     const std::string dpb = buildDpb(true, pageSize);
     isc_db_handle h = 0;
-    isc_create_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()), dpb.data(), 0);
+    detail::client().isc_create_database(status, 0, path_.c_str(), &h, static_cast<short>(dpb.size()),
+                                         dpb.data(), 0);
     detail::check(status);
     handle_->value = h;
 }
@@ -238,7 +241,7 @@ void Database::close() {
     for (Statement* s : statements_) s->unprepare();
     ISC_STATUS_ARRAY status{};
     isc_db_handle h = handle_->value;
-    isc_detach_database(status, &h);
+    detail::client().isc_detach_database(status, &h);
     if (status[0] == 1 && status[1] != 0) {
         detachHandle();
         detail::throwStatus(status);
@@ -251,7 +254,7 @@ void Database::drop() {
     if (defaultTransaction_ && defaultTransaction_->inTransaction()) defaultTransaction_->rollback();
     for (Statement* s : statements_) s->unprepare();
     ISC_STATUS_ARRAY status{};
-    isc_drop_database(status, &handle_->value);
+    detail::client().isc_drop_database(status, &handle_->value);
     detail::check(status);
     handle_->value = 0;
 }
@@ -267,7 +270,7 @@ void Database::abandon() noexcept {
     // Lets the client free what it holds for the attachment; on a dead one
     // this fails, which changes nothing.
     ISC_STATUS_ARRAY ignore{};
-    isc_detach_database(ignore, &h);
+    detail::client().isc_detach_database(ignore, &h);
 }
 
 void Database::detachHandle() noexcept {
@@ -275,7 +278,7 @@ void Database::detachHandle() noexcept {
     if (handle_->value == 0) return;
     ISC_STATUS_ARRAY status{};
     isc_db_handle h = handle_->value;
-    isc_detach_database(status, &h);
+    detail::client().isc_detach_database(status, &h);
     handle_->value = 0;
 }
 

@@ -1,5 +1,6 @@
 #include "db/DatabaseInfo.h"
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/FbStatus.h"
 
@@ -11,7 +12,8 @@ DatabaseFigures readDatabaseFigures(Database& database) {
                           isc_info_oldest_snapshot,   isc_info_next_transaction,   isc_info_end};
     char buffer[256];
     ISC_STATUS_ARRAY status{};
-    isc_database_info(status, &database.handle().value, sizeof items, items, sizeof buffer, buffer);
+    detail::client().isc_database_info(status, &database.handle().value, sizeof items, items, sizeof buffer,
+                                       buffer);
     detail::check(status);
 
     DatabaseFigures figures;
@@ -23,10 +25,11 @@ DatabaseFigures readDatabaseFigures(Database& database) {
         const char item = *p;
         if (item == isc_info_truncated)
             throw DbError("Resposta truncada do cliente Firebird às informações do banco");
-        const auto length = static_cast<short>(isc_vax_integer(p + 1, 2));
+        const auto length = static_cast<short>(detail::client().isc_vax_integer(p + 1, 2));
         p += 3;
         if (length < 0 || p + length > end) break;
-        const std::int64_t value = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p), length);
+        const std::int64_t value =
+            detail::client().isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p), length);
         p += length;
         switch (item) {
             case isc_info_page_size:

@@ -4,6 +4,7 @@
 #include <future>
 #include <optional>
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/FbStatus.h"
 #include "platform/FileCare.h"
@@ -85,15 +86,15 @@ ServiceManager::ServiceManager(const std::string& serviceName, const std::string
     platform::ensureUtf8FileNameLocale();
     const std::string spb = buildServiceSpb(userName, password, role);
     ISC_STATUS_ARRAY status{};
-    isc_service_attach(status, 0, serviceName.c_str(), &handle_->value, static_cast<unsigned short>(spb.size()),
-                       spb.data());
+    detail::client().isc_service_attach(status, 0, serviceName.c_str(), &handle_->value,
+                                        static_cast<unsigned short>(spb.size()), spb.data());
     detail::check(status);
 }
 
 ServiceManager::~ServiceManager() {
     if (handle_->value == 0) return;
     ISC_STATUS_ARRAY ignore{};
-    isc_service_detach(ignore, &handle_->value);
+    detail::client().isc_service_detach(ignore, &handle_->value);
 }
 
 void ServiceManager::backup(const std::string& databasePath, const std::string& backupPath,
@@ -169,18 +170,20 @@ void ServiceManager::bringOnline(const std::string& databasePath) {
 
 void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     ISC_STATUS_ARRAY status{};
-    isc_service_start(status, &handle_->value, nullptr, static_cast<unsigned short>(request.size()), request.data());
+    detail::client().isc_service_start(status, &handle_->value, nullptr,
+                                       static_cast<unsigned short>(request.size()), request.data());
     detail::check(status);
     // The task's output, one line per query, until an empty line says it
     // ended. An error of the task comes back in the status of a query.
     const char items[] = {isc_info_svc_line};
     char buffer[2048];
     for (;;) {
-        isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        detail::client().isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items,
+                                           sizeof buffer, buffer);
         detail::check(status);
         const char* p = buffer;
         if (*p != isc_info_svc_line) break;
-        const auto length = static_cast<std::size_t>(isc_vax_integer(p + 1, 2));
+        const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(p + 1, 2));
         if (length == 0) break;
         if (length + 3 > sizeof buffer) break;
         if (onLine) onLine(std::string(p + 3, length));

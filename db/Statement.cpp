@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/StatementImpl.h"
 #include "db/Transaction.h"
@@ -41,7 +42,7 @@ void Statement::unprepare() noexcept {
     if (impl_->handle != 0) {
         ISC_STATUS_ARRAY status{};
         isc_stmt_handle h = impl_->handle;
-        if (db_.connected()) isc_dsql_free_statement(status, &h, DSQL_drop);
+        if (db_.connected()) detail::client().isc_dsql_free_statement(status, &h, DSQL_drop);
         impl_->handle = 0;
     }
     impl_->prepared = false;
@@ -69,7 +70,7 @@ void Statement::prepareText() {
     ISC_STATUS_ARRAY status{};
     isc_db_handle dbh = db_.handle().value;
     isc_stmt_handle h = 0;
-    isc_dsql_allocate_statement(status, &dbh, &h);
+    detail::client().isc_dsql_allocate_statement(status, &dbh, &h);
     detail::check(status);
     impl_->handle = h;
     // Until the statement is fully described, any failure frees it: a handle
@@ -80,7 +81,7 @@ void Statement::prepareText() {
         ~FreeUnlessPrepared() {
             if (impl.prepared || impl.handle == 0) return;
             ISC_STATUS_ARRAY ignore{};
-            isc_dsql_free_statement(ignore, &impl.handle, DSQL_drop);
+            detail::client().isc_dsql_free_statement(ignore, &impl.handle, DSQL_drop);
             impl.handle = 0;
         }
     } freeUnlessPrepared{*impl_};
@@ -88,24 +89,25 @@ void Statement::prepareText() {
     isc_tr_handle trh = tr_.handle().value;
     impl_->out.resize(20);
     // The text goes with its byte length: statements may hold any character.
-    isc_dsql_prepare(status, &trh, &impl_->handle, static_cast<unsigned short>(clientText.size()),
-                     clientText.c_str(), 3, impl_->out.get());
+    detail::client().isc_dsql_prepare(status, &trh, &impl_->handle,
+                                      static_cast<unsigned short>(clientText.size()), clientText.c_str(), 3,
+                                      impl_->out.get());
     detail::check(status);
     if (impl_->out.get()->sqld > impl_->out.get()->sqln) {
         impl_->out.resize(impl_->out.get()->sqld);
-        isc_dsql_describe(status, &impl_->handle, 3, impl_->out.get());
+        detail::client().isc_dsql_describe(status, &impl_->handle, 3, impl_->out.get());
         detail::check(status);
     }
 
     // Statement type decides whether execution opens a cursor.
     char item = isc_info_sql_stmt_type;
     char info[16]{};
-    isc_dsql_sql_info(status, &impl_->handle, 1, &item, sizeof info, info);
+    detail::client().isc_dsql_sql_info(status, &impl_->handle, 1, &item, sizeof info, info);
     detail::check(status);
     int type = 0;
     if (info[0] == isc_info_sql_stmt_type) {
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        type = static_cast<int>(isc_vax_integer(info + 3, len));
+        const short len = static_cast<short>(detail::client().isc_vax_integer(info + 1, 2));
+        type = static_cast<int>(detail::client().isc_vax_integer(info + 3, len));
     }
     impl_->isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 
@@ -126,11 +128,11 @@ void Statement::prepareText() {
 
     // Input parameters.
     impl_->in.resize(static_cast<short>(std::max<std::size_t>(paramNames_.size(), 1)));
-    isc_dsql_describe_bind(status, &impl_->handle, 3, impl_->in.get());
+    detail::client().isc_dsql_describe_bind(status, &impl_->handle, 3, impl_->in.get());
     detail::check(status);
     if (impl_->in.get()->sqld > impl_->in.get()->sqln) {
         impl_->in.resize(impl_->in.get()->sqld);
-        isc_dsql_describe_bind(status, &impl_->handle, 3, impl_->in.get());
+        detail::client().isc_dsql_describe_bind(status, &impl_->handle, 3, impl_->in.get());
         detail::check(status);
     }
     // A "?" written in the text, or a ":NAME" the engine does not take.
@@ -148,7 +150,8 @@ void Statement::executeNow(TraceKind kind) {
         if (tracing() && !unrecorded_) trace(kind, tracedText());
         ISC_STATUS_ARRAY status{};
         isc_tr_handle trh = tr_.handle().value;
-        isc_dsql_execute(status, &trh, &impl_->handle, 3, impl_->in.count() ? impl_->in.get() : nullptr);
+        detail::client().isc_dsql_execute(status, &trh, &impl_->handle, 3,
+                                          impl_->in.count() ? impl_->in.get() : nullptr);
         detail::check(status);
     });
 }
@@ -177,19 +180,19 @@ std::int64_t Statement::rowsAffected() {
     const char item = isc_info_sql_records;
     char info[64]{};
     ISC_STATUS_ARRAY status{};
-    isc_dsql_sql_info(status, &impl_->handle, 1, &item, sizeof info, info);
+    detail::client().isc_dsql_sql_info(status, &impl_->handle, 1, &item, sizeof info, info);
     if ((status[0] == 1 && status[1] != 0) || info[0] != isc_info_sql_records) return -1;
     // isc_info_sql_records, length, then (item, length, value) per kind of
     // record operation, up to isc_info_end.
-    const auto length = static_cast<std::size_t>(isc_vax_integer(info + 1, 2));
+    const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(info + 1, 2));
     const char* p = info + 3;
     const char* const end = info + std::min(sizeof info, 3 + length);
     std::int64_t total = 0;
     while (p + 3 <= end && *p != isc_info_end) {
         const char code = *p;
-        const auto valueLength = static_cast<short>(isc_vax_integer(p + 1, 2));
+        const auto valueLength = static_cast<short>(detail::client().isc_vax_integer(p + 1, 2));
         if (p + 3 + valueLength > end) break;
-        const std::int64_t value = isc_vax_integer(p + 3, valueLength);
+        const std::int64_t value = detail::client().isc_vax_integer(p + 3, valueLength);
         if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
             code == isc_info_req_delete_count)
             total += value;
@@ -202,7 +205,7 @@ void Statement::execSql() {
     if (!execute(TraceKind::Execute)) return;
     if (impl_->isSelect) {
         ISC_STATUS_ARRAY ignore{};
-        isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);
+        detail::client().isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);
     }
 }
 
@@ -219,7 +222,7 @@ void Statement::open() {
 void Statement::close() noexcept {
     if (impl_ && impl_->cursorOpen) {
         ISC_STATUS_ARRAY status{};
-        if (db_.connected()) isc_dsql_free_statement(status, &impl_->handle, DSQL_close);
+        if (db_.connected()) detail::client().isc_dsql_free_statement(status, &impl_->handle, DSQL_close);
         impl_->cursorOpen = false;
     }
     open_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/StatementImpl.h"
@@ -118,7 +119,7 @@ void Statement::setParamDateTime(const std::string& name, const DateTime& value)
     t.tm_hour = value.hour;
     t.tm_min = value.minute;
     t.tm_sec = value.second;
-    isc_encode_timestamp(&t, &p.stamp);
+    detail::client().isc_encode_timestamp(&t, &p.stamp);
     p.stamp.timestamp_time += static_cast<ISC_TIME>(value.fraction);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/StatementImpl.h"
@@ -103,11 +104,11 @@ std::string columnTypeName(int sqltype) {
 bool Statement::fetchOne() {
     if (exhausted_) return false;
     ISC_STATUS_ARRAY status{};
-    const ISC_STATUS rc = isc_dsql_fetch(status, &impl_->handle, 3, impl_->out.get());
+    const ISC_STATUS rc = detail::client().isc_dsql_fetch(status, &impl_->handle, 3, impl_->out.get());
     if (rc == 100) {
         exhausted_ = true;
         ISC_STATUS_ARRAY ignore{};
-        isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);
+        detail::client().isc_dsql_free_statement(ignore, &impl_->handle, DSQL_close);
         impl_->cursorOpen = false;
         return false;
     }
@@ -169,16 +170,16 @@ bool Statement::fetchOne() {
                 if ((v.sqltype & ~1) == SQL_TIMESTAMP) {
                     ISC_TIMESTAMP ts;
                     std::memcpy(&ts, d, sizeof ts);
-                    isc_decode_timestamp(&ts, &t);
+                    detail::client().isc_decode_timestamp(&ts, &t);
                     fraction = static_cast<int>(ts.timestamp_time % 10000);
                 } else if ((v.sqltype & ~1) == SQL_TYPE_DATE) {
                     ISC_DATE dt;
                     std::memcpy(&dt, d, sizeof dt);
-                    isc_decode_sql_date(&dt, &t);
+                    detail::client().isc_decode_sql_date(&dt, &t);
                 } else {
                     ISC_TIME tm;
                     std::memcpy(&tm, d, sizeof tm);
-                    isc_decode_sql_time(&tm, &t);
+                    detail::client().isc_decode_sql_time(&tm, &t);
                     t.tm_year = -1;  // 1899
                     t.tm_mon = 11;
                     t.tm_mday = 30;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/Client.h"
 #include "db/Database.h"
 #include "db/FbStatus.h"
 #include "db/Statement.h"
@@ -49,7 +50,8 @@ void Transaction::startTransaction() {
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = 0;
     isc_db_handle dbh = db_.handle().value;
-    isc_start_transaction(status, &h, 1, &dbh, static_cast<unsigned short>(tpb.size()), tpb.data());
+    detail::client().isc_start_transaction(status, &h, 1, &dbh, static_cast<unsigned short>(tpb.size()),
+                                           tpb.data());
     detail::check(status);
     handle_->value = h;
 }
@@ -67,7 +69,7 @@ void Transaction::commit() {
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_->value;
     if (tracing()) trace(TraceKind::Commit, {});
-    isc_commit_transaction(status, &h);
+    detail::client().isc_commit_transaction(status, &h);
     try {
         detail::check(status);  // a failed commit leaves the transaction active
     } catch (DbError& e) {
@@ -83,7 +85,7 @@ void Transaction::rollback() noexcept {
     closeCursors();
     ISC_STATUS_ARRAY status{};
     isc_tr_handle h = handle_->value;
-    isc_rollback_transaction(status, &h);
+    detail::client().isc_rollback_transaction(status, &h);
     handle_->value = 0;
 }
 

@@ -1,9 +1,10 @@
 #include "db/Version.h"
 
-#include <ibase.h>
-
 #include <cctype>
 #include <vector>
+
+#include "db/Client.h"
+#include "db/ClientLibrary.h"
 
 namespace quelvora::db {
 
@@ -32,7 +33,7 @@ std::string clientVersion() {
     // The client copies a short fixed text; ibase.h gives no size, so the
     // buffer is far larger than any the client has written.
     char text[256] = {};
-    isc_get_client_version(text);
+    detail::client().isc_get_client_version(text);
     text[sizeof text - 1] = '\0';
     return clientVersionFromText(text);
 }
@@ -58,6 +59,13 @@ std::string clientVersionFromText(std::string_view text) {
 
 std::string versionLine(std::string_view program) {
     return std::string(program) + " " QUELVORA_VERSION " (cliente Firebird " + clientVersion() + ")";
+}
+
+std::vector<std::string> versionLines(std::string_view program, const std::string& configuredLibrary) {
+    const std::string origin = clientOriginLine(loadClient(configuredLibrary));
+    std::vector<std::string> lines{versionLine(program)};
+    if (!origin.empty()) lines.push_back(origin);
+    return lines;
 }
 
 }  // namespace quelvora::db

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelvora::db {
 
@@ -15,5 +16,11 @@ std::string clientVersionFromText(std::string_view text);
 
 // The line --version prints: "quelvora-cli 1.0 (cliente Firebird 3.0.11)".
 std::string versionLine(std::string_view program);
+
+// What --version prints: the versionLine, then, where the client is looked
+// for at run time (Windows), where it was loaded from. Loads the client
+// first, with the client_library setting; throws ClientMissing when there is
+// none.
+std::vector<std::string> versionLines(std::string_view program, const std::string& configuredLibrary);
 
 }  // namespace quelvora::db

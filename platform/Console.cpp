@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <streambuf>
 #else
 #include <poll.h>
 #include <pthread.h>
@@ -141,9 +143,73 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return args;
 }
 
+namespace {
+
+// The length of the text without an incomplete UTF-8 sequence at its end:
+// the part a write may show now, the rest waiting for its last bytes.
+std::size_t completeUtf8Length(const std::string& text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
+// A stream's text to a console: UTF-8 made UTF-16 and written with
+// WriteConsoleW, which shows it whatever the console's code page and
+// version; bytes written through the code page split a character between
+// two writes on older consoles.
+class ConsoleBuffer : public std::streambuf {
+public:
+    explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!writeOut()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return writeOut() ? 0 : -1; }
+
+private:
+    bool writeOut() {
+        std::string text = pending_ + std::string(pbase(), pptr());
+        setp(buffer_, buffer_ + sizeof buffer_);
+        const std::size_t complete = completeUtf8Length(text);
+        pending_ = text.substr(complete);
+        if (complete == 0) return true;
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(complete), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(complete), wide.data(), n);
+        DWORD written = 0;
+        return WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+    }
+
+    HANDLE console_;
+    char buffer_[1024];
+    std::string pending_;
+};
+
+void toConsole(std::ostream& stream, DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+    // Never freed: the streams are flushed after every static object is gone.
+    stream.rdbuf(new ConsoleBuffer(handle));
+}
+
+}  // namespace
+
 void useUtf8Console() {
+    // For what is written as bytes (endProcessNow) and typed into a prompt.
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
+    toConsole(std::cout, STD_OUTPUT_HANDLE);
+    toConsole(std::cerr, STD_ERROR_HANDLE);
 }
 
 #else

@@ -42,7 +42,11 @@ std::optional<std::string> readInputLine(bool (*stop)());
 // from the wide command line, since argv is in the ANSI code page.
 std::vector<std::string> utf8Arguments(int argc, char** argv);
 
-// Text written to the console is UTF-8: on Windows the console is told so.
+// The program's text is UTF-8. On Windows, std::cout and std::cerr write to
+// a console as UTF-16 (whatever its code page), and to a file or a pipe as
+// the UTF-8 bytes they are given; the console's code pages are set to UTF-8
+// for what is written or typed as bytes. Call after
+// std::ios::sync_with_stdio(false), before anything is written.
 void useUtf8Console();
 
 }  // namespace quelvora::platform

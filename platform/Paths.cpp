@@ -128,6 +128,15 @@ bool isWindowsDrivePath(std::string_view path) {
     return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
 }
 
+bool isFullPath(std::string_view path) {
+    auto separator = [&](std::size_t at) {
+        return path.size() > at && (path[at] == '\\' || path[at] == '/');
+    };
+    if (isWindowsDrivePath(path)) return separator(2);
+    if (separator(0) && separator(1)) return true;
+    return !hasDriveLetters() && path.starts_with('/');
+}
+
 std::string localUserFile(const std::string& configured) {
     if (hasDriveLetters() || !isWindowsDrivePath(configured)) return configured;
     const fs::path folder = userDataFolder();

@@ -39,6 +39,11 @@ bool hasDriveLetters();
 // "C:\...", "C:/...", "C:file": a name that starts with a drive letter.
 bool isWindowsDrivePath(std::string_view path);
 
+// A path from a root: "C:\..." or "C:/...", a share ("\\server\share\..."),
+// or "/..." where there are no drive letters. Not "C:file" nor "\file", which
+// depend on the current drive and its current folder.
+bool isFullPath(std::string_view path);
+
 // A per-user file path as this system can use it. Where there are no drive
 // letters, a drive path (the defaults name C:\VEXA\...) means a file of the
 // same name in the per-user data folder; any other path is used as it is.

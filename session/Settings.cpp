@@ -70,6 +70,7 @@ constexpr SettingKey kSettingKeys[] = {
     {"backup_folder", SettingValue::Text, &Settings::backupFolder, nullptr},
     {"verify_backup", SettingValue::YesNo, nullptr, &Settings::verifyBackup},
     {"after_run", SettingValue::AfterRun, &Settings::afterRun, nullptr},
+    {"client_library", SettingValue::FullPath, &Settings::clientLibrary, nullptr},
 };
 
 // Each row names the one member its kind of value sets.
@@ -184,6 +185,15 @@ std::string readSetting(Settings& s, const SettingKey& key, const std::string& v
             s.*key.text = step;
             return {};
         }
+        case SettingValue::FullPath:
+            // A relative path would be looked up from whatever folder the
+            // program was started in. Empty: none.
+            if (!value.empty() && !platform::isFullPath(value))
+                return "valor inválido em " + name + ": \"" + value +
+                       "\" (use o caminho completo do arquivo, como C:\\Firebird\\fbclient.dll); linha "
+                       "ignorada";
+            s.*key.text = value;
+            return {};
     }
     return {};
 }

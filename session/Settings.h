@@ -36,6 +36,10 @@ struct Settings {
     // The care step after a successful real run: "" (none) or the command of
     // a step loadSettings was given, lower case.
     std::string afterRun;
+    // The Firebird client library to load (fbclient.dll) when there is none
+    // beside the program; empty: the Firebird installation, then the system's
+    // search path. Windows only: elsewhere the program is linked with it.
+    std::string clientLibrary;
     // What the file held that could not be used, in file order; the hosts
     // show them at start-up. Empty when the file was read whole, or is absent.
     std::vector<SettingsProblem> problems;
@@ -57,6 +61,7 @@ enum class SettingValue {
                // in Firebird's upper-case name (UTF-8, LATIN1, WIN_1252 and the like are renamed)
     YesNo,     // sim/não, and their English and numeric spellings, without regard to case
     AfterRun,  // nenhum or a step loadSettings is given, without regard to case; nenhum is kept as ""
+    FullPath,  // empty, or a path from the root of a drive, a share or the file system; kept as written
 };
 
 // One key of the settings file and the member of Settings it sets: `text`

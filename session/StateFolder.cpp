@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
@@ -22,18 +23,23 @@ std::string monthlyRunRecordPath(const std::string& folder, std::time_t when) {
 bool makePrivateFolder(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true;
-    // Parents first, each new one closed to other users: the records name
-    // databases and what was deleted from them.
-    const fs::path path = platform::pathFromUtf8(folder);
-    fs::path partial;
-    for (const fs::path& part : path) {
-        partial /= part;
-        if (fs::exists(partial, ec)) continue;
-        if (!fs::create_directory(partial, ec)) return false;
-        fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
+    const fs::path target = platform::pathFromUtf8(folder);
+    if (fs::is_directory(target, ec)) return true;
+    // Up from the folder to the first one that exists, then down, making
+    // each: a walk down from the root would ask about "C:" (no folder: the
+    // current one of that drive) and "\\server" (no folder at all).
+    std::vector<fs::path> missing;
+    for (fs::path path = target; !path.empty() && !fs::exists(path, ec); path = path.parent_path()) {
+        missing.push_back(path);
+        if (path == path.parent_path()) break;
     }
-    return fs::is_directory(folder, ec);
+    // Each new one closed to other users: the records name databases and
+    // what was deleted from them.
+    for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
+        if (!fs::create_directory(*part, ec)) return false;
+        fs::permissions(*part, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return fs::is_directory(target, ec);
 }
 
 void MonthlyRunRecord::fail(std::string why) {

@@ -1,5 +1,5 @@
 // quelvora.exe: the main window as a Windows program of its own, with only
-// the Firebird client library beside it or installed.
+// the Firebird client library beside it or installed, found when it starts.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/ClientLibrary.h"
 #include "db/Version.h"
 #include "session/Session.h"
 #include "session/Settings.h"
@@ -32,6 +33,9 @@ constexpr const char* kHelpText =
     "\r\n"
     "Guia do usuário: guia.md, na pasta do programa\r\n";
 
+// The command line's status for the same.
+constexpr int kExitNoClient = 3;
+
 // A window program has no console of its own: its text goes where its
 // output was sent, or to the console it was started from.
 void write(DWORD which, const std::string& text) {
@@ -51,6 +55,12 @@ void write(DWORD which, const std::string& text) {
     }
 }
 
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 std::vector<std::string> arguments() {
     int count = 0;
     LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -66,6 +76,24 @@ bool given(const std::vector<std::string>& args, std::string_view first, std::st
     return false;
 }
 
+// The settings may name the client library; a file that cannot be read
+// leaves the search without it.
+int printVersion() {
+    std::string configuredLibrary;
+    try {
+        configuredLibrary = quelvora::loadSettings().clientLibrary;
+    } catch (const std::exception&) {
+    }
+    try {
+        for (const std::string& line : quelvora::db::versionLines("quelvora", configuredLibrary))
+            write(STD_OUTPUT_HANDLE, line + "\r\n");
+    } catch (const quelvora::db::ClientMissing& missing) {
+        write(STD_ERROR_HANDLE, "quelvora: " + crlf(missing.what()) + "\r\n");
+        return kExitNoClient;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
@@ -74,10 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         write(STD_OUTPUT_HANDLE, kHelpText);
         return 0;
     }
-    if (given(args, "--version", "-V")) {
-        write(STD_OUTPUT_HANDLE, quelvora::db::versionLine("quelvora") + "\r\n");
-        return 0;
-    }
+    if (given(args, "--version", "-V")) return printVersion();
     for (const std::string& a : args) {
         if (a == "--smoke-test") continue;
         write(STD_ERROR_HANDLE, "quelvora: opção desconhecida: " + a + "\r\n(quelvora --help mostra as opções)\r\n");
@@ -102,6 +127,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             quelvora::win::errorBox(nullptr, quelvora::errorBoxText(error.what()));
             if (SUCCEEDED(com)) CoUninitialize();
             return 1;
+        }
+        // Without the client no operation can run: told before the window
+        // opens, which it then never does. On standard error too, for a
+        // console it was started from; with --smoke-test there alone, since
+        // no one is there to close the box.
+        try {
+            quelvora::db::loadClient(settings.clientLibrary);
+        } catch (const quelvora::db::ClientMissing& missing) {
+            write(STD_ERROR_HANDLE, "quelvora: " + crlf(missing.what()) + "\r\n");
+            if (!smokeTest) quelvora::win::errorBox(nullptr, missing.what());
+            if (SUCCEEDED(com)) CoUninitialize();
+            return kExitNoClient;
         }
         try {
             quelvora::win::MainWindow frm_Quelvora(settings);

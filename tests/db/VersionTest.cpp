@@ -3,7 +3,9 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "db/ClientLibrary.h"
 #include "db/Version.h"
 
 namespace {
@@ -41,6 +43,39 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClientVersion, LoadedClientGivesThreeNumbers) {
     const std::string version = quelvora::db::clientVersion();
     EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+}
+
+// What the person is told when no place had a client: each place in the
+// order looked at, with its file and what was found, then what to install.
+TEST(ClientMissing, NamesEachPlaceAndWhatToInstall) {
+    using quelvora::db::ClientAttempt;
+    const std::vector<ClientAttempt> attempts = {
+        {"pasta do programa", "C:\\Programas\\Quelvora\\fbclient.dll", "não existe"},
+        {"configuração client_library", "D:\\fb\\fbclient.dll",
+         "não é uma biblioteca de 64 bits para Windows"},
+        {"instalação do Firebird indicada no registro", "", "nenhuma registrada"},
+        {"caminho de busca do sistema", "fbclient.dll", "não encontrado"},
+    };
+    EXPECT_EQ(
+        quelvora::db::clientMissingMessage(attempts, 64),
+        "O cliente Firebird (fbclient.dll) não foi encontrado. Lugares procurados:\n"
+        "- pasta do programa: C:\\Programas\\Quelvora\\fbclient.dll (não existe)\n"
+        "- configuração client_library: D:\\fb\\fbclient.dll (não é uma biblioteca de 64 bits para Windows)\n"
+        "- instalação do Firebird indicada no registro (nenhuma registrada)\n"
+        "- caminho de busca do sistema: fbclient.dll (não encontrado)\n"
+        "Instale o cliente do Firebird 3 para Windows de 64 bits (fbclient.dll), ou indique o arquivo na "
+        "configuração client_library.");
+}
+
+// Linked with libfbclient, the program has nothing to look for: --version
+// stays one line, and a setting changes nothing.
+TEST(ClientVersion, LinkedClientNeedsNoOriginLine) {
+    const quelvora::db::ClientOrigin origin = quelvora::db::loadClient("C:\\nada\\fbclient.dll");
+    EXPECT_EQ(origin.file, "");
+    EXPECT_EQ(quelvora::db::clientOriginLine(origin), "");
+    EXPECT_EQ(quelvora::db::versionLines("quelvora", "").size(), 1u);
+    EXPECT_EQ(quelvora::db::clientOriginLine({"C:\\Quelvora\\fbclient.dll", "pasta do programa"}),
+              "cliente Firebird carregado de C:\\Quelvora\\fbclient.dll (pasta do programa)");
 }
 
 }  // namespace

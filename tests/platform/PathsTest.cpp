@@ -50,6 +50,30 @@ TEST(Paths, DriveLetters) {
     EXPECT_EQ(platform::hasDriveLetters(), kWindows);
 }
 
+// A full path starts at the root of a drive, a share or (without drive
+// letters) the file system; "C:x" and "\\x" hang on the current folder of a
+// drive.
+TEST(Paths, FullPaths) {
+    struct Case {
+        const char* path;
+        bool full;
+    };
+    const Case cases[] = {
+        {"C:\\Firebird\\fbclient.dll", true},
+        {"c:/firebird/fbclient.dll", true},
+        {"\\\\servidor\\firebird\\fbclient.dll", true},
+        {"//servidor/firebird/fbclient.dll", true},
+        {"/opt/firebird/lib", !kWindows},
+        {"\\firebird\\fbclient.dll", false},
+        {"C:fbclient.dll", false},
+        {"C:", false},
+        {"fbclient.dll", false},
+        {"..\\fbclient.dll", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::isFullPath(c.path), c.full) << c.path;
+}
+
 // An accented name written through the UTF-8 conversion is the same name when
 // the folder is listed, and opens again by that name. On Windows a path made
 // from the narrow string reads it in the ANSI code page and names another file.

@@ -110,10 +110,14 @@ TEST(Settings, ContentTable) {
          "WIN1252",
          {{1,
            "chave desconhecida \"usr_name\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run, "
+           "client_library); "
+           "linha ignorada"},
           {2,
            "chave desconhecida \"USER_NAME\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"}}},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run, "
+           "client_library); "
+           "linha ignorada"}}},
         // Character sets: any case, aliases become Firebird's name.
         {"lc_ctype = utf8\n", "SYSDBA", "plumtrove", "UTF8", {}},
         {"lc_ctype = UTF-8\n", "SYSDBA", "plumtrove", "UTF8", {}},
@@ -150,7 +154,9 @@ TEST(Settings, ContentTable) {
          {{1, kMalformed},
           {2,
            "chave desconhecida \"unknown\" (as chaves são user_name, password, lc_ctype, zorvan_path, "
-           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run); linha ignorada"},
+           "pdv_path, selection_path, backup_before_run, backup_folder, verify_backup, after_run, "
+           "client_library); "
+           "linha ignorada"},
           {5,
            "conjunto de caracteres não suportado em lc_ctype: \"none\" (use UTF8, UNICODE_FSS, WIN1252 ou "
            "ISO8859_1); linha ignorada"}}},
@@ -340,6 +346,43 @@ TEST(Settings, BackupBeforeRunAndItsFolder) {
     const Settings s = loadSettings(writeSettings(dir, "backup_folder = /srv/cópias # antigas \n"), kSteps);
     EXPECT_EQ(s.backupFolder, "/srv/cópias # antigas");
     EXPECT_TRUE(s.problems.empty());
+}
+
+// client_library names the client by a full path; a relative one would be
+// looked up from the folder the program was started in, and is refused.
+// Empty, it names none.
+TEST(Settings, ClientLibraryIsAFullPath) {
+    test::TempDir dir;
+    EXPECT_EQ(loadSettings(dir.file("nenhum.conf"), kSteps).clientLibrary, "");
+    const std::string refused =
+        "\" (use o caminho completo do arquivo, como C:\\Firebird\\fbclient.dll); linha ignorada";
+    struct Case {
+        const char* content;
+        const char* expected;
+        std::vector<std::pair<int, std::string>> problems;
+    } cases[] = {
+        {"client_library = C:\\Program Files\\Firebird\\Firebird_3_0\\fbclient.dll\n",
+         "C:\\Program Files\\Firebird\\Firebird_3_0\\fbclient.dll",
+         {}},
+        {"client_library = c:/firebird\n", "c:/firebird", {}},
+        {"client_library = \\\\servidor\\firebird\\fbclient.dll\n",
+         "\\\\servidor\\firebird\\fbclient.dll",
+         {}},
+        {"client_library = C:\\fb\\fbclient.dll\nclient_library = fbclient.dll\n",
+         "C:\\fb\\fbclient.dll",
+         {{2, "valor inválido em client_library: \"fbclient.dll" + refused}}},
+        {"client_library = C:fbclient.dll\n",
+         "",
+         {{1, "valor inválido em client_library: \"C:fbclient.dll" + refused}}},
+        // Empty: none, as when the key is absent.
+        {"client_library = C:\\fb\\fbclient.dll\nclient_library =\n", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const Settings s = loadSettings(writeSettings(dir, c.content), kSteps);
+        EXPECT_EQ(s.clientLibrary, c.expected);
+        EXPECT_EQ(linesAndReasons(s), c.problems);
+    }
 }
 
 // after_run takes "nenhum" or one of the steps it is given, in any case, and

@@ -1025,6 +1025,33 @@ TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
               std::wstring::npos);
 }
 
+// The first run on a new account: the state folder and its parents do not
+// exist yet. A run whose connection is refused leaves its record there all
+// the same, and the history viewer lists it.
+TEST_F(WindowTest, FirstRunMakesTheStateFolderAndTheHistoryListsIt) {
+    test::TempDir account;
+    const std::filesystem::path local = account.path() / L"Usuário" / L"AppData" / L"Local";
+    _wputenv_s(L"LOCALAPPDATA", local.wstring().c_str());
+    struct Restore {
+        ~Restore() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
+    } restore;
+    ASSERT_FALSE(std::filesystem::exists(account.path() / L"Usuário"));
+
+    open(loadSettings());
+    DialogScript script;
+    script.answer(L"&Sim");
+    key('L', true);
+    EXPECT_TRUE(script.scriptDone());
+    EXPECT_EQ(script.unexpected, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(local / L"Quelvora"));
+
+    const ViewerSeen seen = openHistory(*w_);
+    EXPECT_FALSE(seen.noticeShown);
+    ASSERT_EQ(seen.rows.size(), 1u);
+    EXPECT_EQ(seen.rows[0][2], L"clear");
+    EXPECT_EQ(seen.rows[0][3], L"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB");
+}
+
 TEST_F(WindowTest, GridColumnsFitTheirTitlesWithoutAHorizontalBar) {
     HWND grid = c(C::dbg_Tabelas);
     HWND header = ListView_GetHeader(grid);

@@ -25,7 +25,8 @@ links=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Me
 ((${#links[@]})) || fail "no Start-menu entry"
 
 version="$(WINEPATH="$stand_in" "$wine" "$folder\\quelvora-cli.exe" --version | tr -d '\r')"
-[[ "$version" =~ ^quelvora-cli\ [0-9.]+\ \(cliente\ Firebird\ 0\.0\.0\)$ ]] || fail "quelvora-cli --version: $version"
+[[ "$(head -1 <<<"$version")" =~ ^quelvora-cli\ [0-9.]+\ \(cliente\ Firebird\ 0\.0\.0\)$ ]] || fail "quelvora-cli --version: $version"
+[[ "$version" == *"(caminho de busca do sistema)" ]] || fail "quelvora-cli --version does not say where its client came from: $version"
 WINEPATH="$stand_in" "$wine" "$folder\\quelvora.exe" --smoke-test || fail "quelvora.exe --smoke-test failed"
 
 "$wine" "$folder\\desinstalar.exe" /S /CurrentUser
