@@ -43,7 +43,7 @@ for f in LEIA-ME.txt LICENCA.txt; do
 done
 grep -q "O cliente do Firebird 3, de 64 bits (fbclient.dll)" "$unix_folder/LEIA-ME.txt" || fail "LEIA-ME.txt does not name the Firebird client"
 grep -q "quelvora-cli --help" "$unix_folder/LEIA-ME.txt" || fail "LEIA-ME.txt does not show the command line"
-grep -q "Quelvora [0-9.]\+"$'\r'"\?$" "$unix_folder/LEIA-ME.txt" || fail "LEIA-ME.txt does not give the version"
+grep -q "Quelvora [0-9][0-9.]* - leia-me" "$unix_folder/LEIA-ME.txt" || fail "LEIA-ME.txt does not give the version"
 ! grep -q "^Format:" "$unix_folder/LICENCA.txt" || fail "LICENCA.txt is Debian's copyright file"
 grep -q "todos os direitos são" "$unix_folder/LICENCA.txt" || fail "LICENCA.txt is not the licence text"
 
