@@ -39,6 +39,27 @@ std::string besideWithStamp(const std::string& database, const std::string& what
     return folder + name + "-" + what + stamp;
 }
 
+std::string backupToOpen(const std::string& database) {
+    const std::size_t cut = database.find_last_of("/\\");
+    if (cut == std::string::npos) return {};
+    const std::string folder = database.substr(0, cut + 1);
+    const std::string fileName = database.substr(cut + 1);
+    const std::size_t dot = fileName.rfind('.');
+    const std::string prefix =
+        (dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot)) + "-";
+    std::string newest;
+    std::error_code ec;
+    // A server's path names no folder here: nothing is found, nothing fails.
+    for (fs::directory_iterator it(platform::pathFromUtf8(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = platform::utf8FromPath(it->path().filename());
+        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".fbk") &&
+            name > newest && it->is_regular_file(ec))
+            newest = name;
+    }
+    return folder + newest;
+}
+
 std::string freeNameBeside(const std::string& database, const std::string& what, const std::string& extension,
                            bool remote) {
     const std::string stem = database + "." + what + "-" + std::to_string(platform::processId()) + "-";

@@ -13,6 +13,14 @@ namespace quelvora::care {
 // it ("antes-da-compactacao"), or a restore's new file ("restaurado").
 std::string besideWithStamp(const std::string& database, const std::string& what, std::time_t when);
 
+// Where the dialog that asks for a backup of the database starts: the
+// newest backup made before a run beside it (<name>-<yyyymmdd-hhmmss>.fbk,
+// whose names sort by time), its name proposed; without one the database's
+// folder, ended by a separator so that no name is proposed (its last part
+// would be taken for one where the folder does not exist). Empty for a path
+// without a folder.
+std::string backupToOpen(const std::string& database);
+
 // A free name beside the database, <database>.<what>-<process id>-<n><extension>,
 // for a file the engine or the service creates (a restored database). On a
 // server the name is not looked at: the process id and this process's count

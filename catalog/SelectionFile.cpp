@@ -197,10 +197,12 @@ void saveSelectionFile(const std::string& path, const std::vector<CatalogRecord>
     const fs::path folder = target.parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        // The file named first: the person may not know which one was meant.
+        const std::string unwritten = "não foi possível gravar o arquivo " + path + ": ";
         if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-            throw SelectionFileError("não foi possível acessar a pasta " + platform::utf8FromPath(folder) + " (" +
-                                     platform::errorText(ec) + ")");
-        throw SelectionFileError("a pasta " + platform::utf8FromPath(folder) + " não existe");
+            throw SelectionFileError(unwritten + "não foi possível acessar a pasta " +
+                                     platform::utf8FromPath(folder) + " (" + platform::errorText(ec) + ")");
+        throw SelectionFileError(unwritten + "a pasta " + platform::utf8FromPath(folder) + " não existe");
     }
     const fs::path temp = platform::pathFromUtf8(path + ".tmp");
     try {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "care/CareFiles.h"
 #include "care/Compaction.h"
 #include "care/Restore.h"
 #include "care/Statistics.h"
@@ -74,11 +75,6 @@ void verify(Session& session, const Request& request) { care::VerifyBackup(sessi
 constexpr const char* kBackupFilter = "Cópias de segurança (*.fbk *.gbk);;Todos os arquivos (*)";
 constexpr const char* kDatabaseFilter = "Bancos de dados (*.fdb);;Todos os arquivos (*)";
 
-std::string folderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
 // A server's database is compacted into a new file on the server, whose
 // path the person gives; a local one needs nothing.
 bool askCompaction(OperationHost& host, const std::string& databasePath, CareInput& care) {
@@ -94,7 +90,7 @@ bool askCompaction(OperationHost& host, const std::string& databasePath, CareInp
 // restores over it (confirmed, the old file kept).
 bool askRestore(OperationHost& host, const std::string& databasePath, CareInput& care) {
     const auto backup = host.chooseFile(OperationHost::FileChoice::Open, "Restaurar cópia de segurança",
-                                        kBackupFilter, folderOf(databasePath));
+                                        kBackupFilter, care::backupToOpen(databasePath));
     if (!backup) return false;
     const auto target = host.chooseFile(OperationHost::FileChoice::Save, "Restaurar no banco de dados",
                                         kDatabaseFilter, care::defaultRestoreTarget(databasePath, std::time(nullptr)));
@@ -109,7 +105,7 @@ bool askRestore(OperationHost& host, const std::string& databasePath, CareInput&
 
 bool askVerify(OperationHost& host, const std::string& databasePath, CareInput& care) {
     const auto backup = host.chooseFile(OperationHost::FileChoice::Open, "Conferir cópia de segurança",
-                                        kBackupFilter, folderOf(databasePath));
+                                        kBackupFilter, care::backupToOpen(databasePath));
     if (!backup) return false;
     care.backup = *backup;
     return true;

@@ -138,7 +138,17 @@ bool isFullPath(std::string_view path) {
 }
 
 std::string localUserFile(const std::string& configured) {
-    if (hasDriveLetters() || !isWindowsDrivePath(configured)) return configured;
+    if (!isWindowsDrivePath(configured)) return configured;
+    if (hasDriveLetters()) {
+        // A drive path is used where its folder is there. The drive's root
+        // keeps its separator ("C:" alone is the drive's current folder);
+        // no other folder gets one, which the C library's stat refuses.
+        const std::size_t cut = configured.find_last_of("\\/");
+        std::error_code ec;
+        if (cut != std::string::npos &&
+            fs::is_directory(pathFromUtf8(configured.substr(0, cut == 2 ? cut + 1 : cut)), ec))
+            return configured;
+    }
     const fs::path folder = userDataFolder();
     if (folder.empty()) return {};
     // The per-user folder is the program's own: made on first use. Should that

@@ -44,10 +44,11 @@ bool isWindowsDrivePath(std::string_view path);
 // depend on the current drive and its current folder.
 bool isFullPath(std::string_view path);
 
-// A per-user file path as this system can use it. Where there are no drive
-// letters, a drive path (the defaults name C:\VEXA\...) means a file of the
-// same name in the per-user data folder; any other path is used as it is.
-// Empty when the drive path must be mapped and there is no data folder.
+// A per-user file path as this system can use it. A drive path (the
+// defaults name C:\VEXA\...) means a file of the same name in the per-user
+// data folder where there are no drive letters, and on Windows when its
+// folder does not exist; any other path is used as it is. Empty when the
+// drive path must be mapped and there is no data folder.
 std::string localUserFile(const std::string& configured);
 
 }  // namespace quelvora::platform

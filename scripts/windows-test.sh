@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the core libraries, quelvora-cli.exe, the window quelvora.exe
-# (winapp/), its installer and the tests that need no database for 64-bit
-# Windows with MinGW-w64 (build folder build-win64) and runs those tests under
+# (winapp/) and the tests that need no database for 64-bit Windows with
+# MinGW-w64 (Debug, build folder build-win64) and runs those tests under
 # wine, without a display: wine's null graphics driver makes the windows,
-# which are driven through their messages. Then the installer is installed
-# silently, its programs run and it is uninstalled. The core, the command line
+# which are driven through their messages. The installer is made from a
+# Release build of the two programs alone (build-win64-release, stripped),
+# installed silently, its programs run and it is uninstalled. The core, the command line
 # and the window are built for 32-bit Windows too (build-win32, not run),
 # where the Firebird client's handles are pointers and its functions
 # __stdcall.
@@ -34,7 +35,13 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_DATABASE_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
-cmake --build "$build" --target installer
+
+# The installer's build: only the two programs it ships (and what they link)
+# are compiled, optimised; no tests.
+release="$root/build-win64-release"
+cmake -S . -B "$release" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$release" -j"$(nproc)" --target installer
 
 cmake -S . -B "$root/build-win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Debug -DQUELVORA_BUILD_APP=OFF -DQUELVORA_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
@@ -64,7 +71,7 @@ fresh_appdata() {
 fresh_appdata
 status=0
 isolated ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || status=$?
-setup=("$build"/quelvora-*-setup.exe)
+setup=("$release"/quelvora-*-setup.exe)
 isolated bash tests/windows/installer-test.sh "${setup[0]}" "$build/tests/bin" || status=$?
 fresh_appdata
 /usr/lib/wine/wineserver -k 2>/dev/null || true

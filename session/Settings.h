@@ -94,11 +94,12 @@ std::span<const SettingKey> settingKeys();
 Settings loadSettings(const std::string& path, std::span<const std::string_view> afterRunSteps);
 inline constexpr std::uintmax_t kMaxSettingsFileBytes = 1024 * 1024;
 
-// The selection file as this system can use it: on a system without drive
-// letters the default C:\VEXA\ZORVAN\Quelvora.CDS (or any drive path)
-// becomes Quelvora.CDS in the per-user data folder, $XDG_DATA_HOME/quelvora
-// (~/.local/share/quelvora), whatever the current folder; any other path, and
-// every path on Windows, is used as it is.
+// The selection file as this system can use it: the default
+// C:\VEXA\ZORVAN\Quelvora.CDS (or any drive path) becomes Quelvora.CDS in the
+// per-user data folder, $XDG_DATA_HOME/quelvora (~/.local/share/quelvora) or
+// %APPDATA%\Quelvora, whatever the current folder, on a system without drive
+// letters and on Windows when its folder does not exist; any other path is
+// used as it is.
 std::string selectionFileLocation(const Settings& settings);
 
 // "linha 3: ..." (or the reason alone for the file as a whole).

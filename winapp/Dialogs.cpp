@@ -1,5 +1,6 @@
 #include "winapp/Dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 // The accessibility property GUIDs are defined here, once.
 #include <initguid.h>
@@ -226,6 +227,10 @@ HFONT makeMessageFont(UINT dpi) {
     metrics.lfMessageFont.lfHeight =
         MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
     return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+int columnTitleWidth(HWND list, const std::wstring& title) {
+    return ListView_GetStringWidth(list, title.c_str()) + 6 * GetSystemMetrics(SM_CXEDGE);
 }
 
 void setAccessibleName(HWND control, const char* name) {

@@ -53,6 +53,11 @@ std::wstring fileDialogFilter(std::string_view filter);
 // The message font of the system at the given DPI; the caller deletes it.
 HFONT makeMessageFont(UINT dpi);
 
+// The width a report list view's column needs to show its title whole: the
+// header draws it between margins of three edges a side, wider than the
+// list's own cells.
+int columnTitleWidth(HWND list, const std::wstring& title);
+
 // Names a control for screen readers when it has no caption of its own.
 void setAccessibleName(HWND control, const char* name);
 

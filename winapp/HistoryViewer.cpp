@@ -65,8 +65,13 @@ void fillList(HWND dialog, const Viewer& viewer) {
             }
         }
     }
-    for (int c = 0; c < static_cast<int>(history::kColumnCount); ++c)
-        ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE_USEHEADER);
+    // As wide as the widest cell, and never narrower than the title (the
+    // header's own autosize leaves "Operação" and "Falhas" cut).
+    for (int c = 0; c < static_cast<int>(history::kColumnCount); ++c) {
+        ListView_SetColumnWidth(list, c, LVSCW_AUTOSIZE);
+        const int title = columnTitleWidth(list, wide(history::kColumns[c].title));
+        if (ListView_GetColumnWidth(list, c) < title) ListView_SetColumnWidth(list, c, title);
+    }
 }
 
 void layOut(HWND dialog, const Viewer& viewer) {

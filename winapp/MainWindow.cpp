@@ -85,6 +85,7 @@ MainWindow::~MainWindow() {
     DeleteObject(boldFont_);
     DeleteObject(infoBrush_);
     if (markPictures_ != nullptr) ImageList_Destroy(markPictures_);
+    if (rowHeightPictures_ != nullptr) ImageList_Destroy(rowHeightPictures_);
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +123,11 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NOTIFY:
             return notify(*reinterpret_cast<NMHDR*>(lParam));
         case WM_SIZE:
-            if (controls_[0] != nullptr) layOut();
+            if (controls_[0] == nullptr) return 0;
+            layOut();
+            // Every control painted afresh: wine's and some systems' moved
+            // buttons stay blank until the window is shown again otherwise.
+            RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             return 0;
         case WM_GETMINMAXINFO: {
             auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);

@@ -188,6 +188,7 @@ private:
     HFONT boldFont_ = nullptr;
     HBRUSH infoBrush_ = nullptr;
     HIMAGELIST markPictures_ = nullptr;
+    HIMAGELIST rowHeightPictures_ = nullptr;  // the grid's rows' height (applyFonts)
     UINT dpi_ = 96;
     std::wstring gridTextBuffer_;
 

@@ -3,12 +3,13 @@
 #include <initializer_list>
 
 #include "winapp/Dpi.h"
+#include "window/MainWindowDesign.h"
 
 namespace quelvora::win {
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kSize = design::kMarkPictureSize;
 
 // Draws a 16 x 16 bitmap with GDI, which paints without antialiasing: the
 // transparency key stays one exact colour, as in a palette bitmap.

@@ -39,8 +39,8 @@ constexpr ControlKind kKinds[] = {
     {L"BUTTON",        BS_GROUPBOX},                                                      // rg_Banco
     {L"BUTTON",        BS_GROUPBOX | WS_GROUP},                                           // gbx_Caminho
     {L"EDIT",          ES_AUTOHSCROLL | WS_TABSTOP,                     WS_EX_CLIENTEDGE}, // edt_Caminho
-    {WC_LISTVIEWW,     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | WS_TABSTOP,
-                                                                        WS_EX_CLIENTEDGE}, // dbg_Tabelas
+    {WC_LISTVIEWW,     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_SHAREIMAGELISTS |
+                       WS_TABSTOP,                                      WS_EX_CLIENTEDGE}, // dbg_Tabelas
     {L"EDIT",          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
                                                                         WS_EX_CLIENTEDGE}, // mmo_Log
     {L"STATIC",        SS_LEFT | SS_NOPREFIX},                                            // Label1
@@ -193,9 +193,8 @@ void MainWindow::createGridColumns() {
 }
 
 void MainWindow::fitGridColumns() {
-    // The header draws a title between margins of three edges a side, wider
-    // than the Qt header's: at the designed widths "Limpar" would show cut.
-    // A column widens to its title; the names' column gives the room back
+    // The header's margins are wider than the Qt header's: at the designed
+    // widths "Limpar" would show cut. A column widens to its title; the names' column gives the room back
     // when the three would no longer fit beside the vertical bar, which the
     // catalog's rows always need.
     HWND grid = control(Control::dbg_Tabelas);
@@ -207,8 +206,7 @@ void MainWindow::fitGridColumns() {
     int total = 0;
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const std::wstring title = wide(design::kGridColumns[i].title);
-        const int titleWidth = ListView_GetStringWidth(grid, title.c_str()) + 6 * GetSystemMetrics(SM_CXEDGE);
-        widths[i] = std::max(scaled(design::kGridColumns[i].width, dpi_), titleWidth);
+        widths[i] = std::max(scaled(design::kGridColumns[i].width, dpi_), columnTitleWidth(grid, title));
         total += widths[i];
     }
     if (total > room) widths[kNameColumn] = std::max(0, widths[kNameColumn] - (total - room));
@@ -263,6 +261,14 @@ void MainWindow::applyFonts() {
 
     if (markPictures_ != nullptr) ImageList_Destroy(markPictures_);
     markPictures_ = makeMarkPictures(dpi_);
+    // A report list view's rows are as high as its text or its small
+    // pictures, whichever is higher: an empty list of pictures one pixel
+    // wide and as high as a mark and its grid line keeps every mark whole
+    // (the text alone makes 13-pixel rows at 96 DPI).
+    HIMAGELIST oldRowHeight = rowHeightPictures_;
+    rowHeightPictures_ = ImageList_Create(1, scaled(design::kMarkPictureSize, dpi_) + 1, ILC_COLOR24, 0, 1);
+    ListView_SetImageList(control(Control::dbg_Tabelas), rowHeightPictures_, LVSIL_SMALL);
+    if (oldRowHeight != nullptr) ImageList_Destroy(oldRowHeight);
 }
 
 void MainWindow::layOut() {

@@ -169,8 +169,10 @@ constexpr const char* markText(bool marked) { return marked ? "S" : "N"; }
 constexpr const char* markDescription(bool marked) {
     return marked ? "Marcada para limpar" : "Não marcada para limpar";
 }
-// The mark picture's left edge, right of the cell's.
+// The mark picture's left edge, right of the cell's, and its size: a grid
+// row is at least as high, and one pixel more for the grid line below it.
 inline constexpr int kMarkPictureOffset = 12;
+inline constexpr int kMarkPictureSize = 16;
 
 // The window's context menu beside the fixed controls.
 inline constexpr const char* kMenuInterromper = "Interromper o processamento";

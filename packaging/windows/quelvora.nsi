@@ -1,9 +1,11 @@
-; The Windows installer: quelvora.exe, quelvora-cli.exe, the README and the
-; licence, a Start-menu entry and an uninstaller; for the current user or
-; for every user of the machine (/CurrentUser, /AllUsers, or the page that
-; asks). Made by makensis with the files' paths given as defines:
+; The Windows installer: quelvora.exe, quelvora-cli.exe, the notes for the
+; person who installs it (LEIA-ME.txt) and the licence (LICENCA.txt), both
+; UTF-8 with a byte-order mark, a Start-menu entry and an uninstaller; for
+; the current user or for every user of the machine (/CurrentUser,
+; /AllUsers, or the page that asks). Made by makensis with the files' paths given as defines:
 ;   makensis -DVERSION=1.0 -DWINDOW=quelvora.exe -DCLI=quelvora-cli.exe
-;            -DREADME=README.md -DLICENCE=copyright -DOUTFILE=setup.exe quelvora.nsi
+;            -DREADME=LEIA-ME.txt -DLICENCE=LICENCA.txt -DOUTFILE=setup.exe quelvora.nsi
+; (packaging/windows/CMakeLists.txt gives them, from a Release build).
 ; A 64-bit installer for the 64-bit programs (it runs under a wine without
 ; 32-bit support, too).
 Target amd64-unicode

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "care/Care.h"
+#include "care/CareFiles.h"
 #include "support/TempDir.h"
 
 namespace quelvora::care {
@@ -27,6 +29,33 @@ TEST(CareSizes, OnlyFilesThisMachineSees) {
     EXPECT_EQ(localFileSize(file), std::uintmax_t{5});
     EXPECT_EQ(localFileSize(dir.file("NADA.FDB")), std::nullopt);
     EXPECT_EQ(localFileSize("servidor:" + file), std::nullopt);
+}
+
+// The dialog that asks for a backup proposes the newest one made before a
+// run beside the database; without one it opens the database's folder and
+// proposes no name (never the folder's last part, "BD").
+TEST(CareFiles, BackupToOpenIsTheNewestBackupBesideTheDatabase) {
+    test::TempDir dir;
+    for (const char* name :
+         {"ZORVAN-20261216-220000.fbk", "ZORVAN-20261217-080000.fbk", "ZORVAN-20261215-100000.fbk",
+          "ZORVAN-restaurado-20261218-090000.fdb", "PDV-20261219-000000.fbk", "ZORVAN-.fbk"})
+        std::ofstream(dir.file(name)) << "cópia";
+    std::filesystem::create_directory(dir.file("ZORVAN-20991231-000000.fbk"));
+    std::filesystem::create_directory(dir.file("vazia"));
+    EXPECT_EQ(backupToOpen(dir.file("ZORVAN.FDB")), dir.file("ZORVAN-20261217-080000.fbk"));
+    EXPECT_EQ(backupToOpen(dir.file("PDV.FDB")), dir.file("PDV-20261219-000000.fbk"));
+
+    const struct {
+        std::string database;
+        std::string start;
+    } folders[] = {
+        {dir.file("vazia") + "/ZORVAN.FDB", dir.file("vazia") + "/"},
+        {dir.file("BD") + "/ZORVAN.FDB", dir.file("BD") + "/"},
+        {"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB", "C:\\VEXA\\ZORVAN\\BD\\"},
+        {"servidor:/srv/dados/zorvan.fdb", "servidor:/srv/dados/"},
+        {"ZORVAN.FDB", ""},
+    };
+    for (const auto& c : folders) EXPECT_EQ(backupToOpen(c.database), c.start) << c.database;
 }
 
 TEST(CareNumbers, ThousandsWithADotAndSecondsWithAComma) {

@@ -100,10 +100,15 @@ TEST_F(SelectionFileTest, EveryFailureOfTheSaveIsTheWriteFailureMessage) {
     };
     const Case cases[] = {
         {longFolder + "/Quelvora.CDS", false,
-         "não foi possível acessar a pasta " + longFolder + " (File name too long)"},
+         "não foi possível gravar o arquivo " + longFolder +
+             "/Quelvora.CDS: não foi possível acessar a pasta " + longFolder + " (File name too long)"},
         {root + "/loop/Quelvora.CDS", false,
-         "não foi possível acessar a pasta " + root + "/loop (Too many levels of symbolic links)"},
-        {root + "/file/sub/Quelvora.CDS", false, "a pasta " + root + "/file/sub não existe"},
+         "não foi possível gravar o arquivo " + root +
+             "/loop/Quelvora.CDS: não foi possível acessar a pasta " + root +
+             "/loop (Too many levels of symbolic links)"},
+        {root + "/file/sub/Quelvora.CDS", false,
+         "não foi possível gravar o arquivo " + root + "/file/sub/Quelvora.CDS: a pasta " + root +
+             "/file/sub não existe"},
         {longTarget, true, "não foi possível gravar o arquivo " + longTarget + " (File name too long)"},
         {root + "/folder.CDS", false,
          "não foi possível substituir o arquivo " + root + "/folder.CDS (Is a directory)"},
@@ -147,7 +152,8 @@ TEST_F(SelectionFileTest, FoldersWithoutPermissionGiveTheWriteFailureMessage) {
     fs::permissions(dir.path() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
 
     EXPECT_EQ(saveSelection(root + "/locked/inner/Quelvora.CDS", catalog),
-              "Falha na gravação do arquivo:\r\nnão foi possível acessar a pasta " + root +
+              "Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo " + root +
+                  "/locked/inner/Quelvora.CDS: não foi possível acessar a pasta " + root +
                   "/locked/inner (Permission denied)");
     EXPECT_EQ(saveSelection(kept, catalog),
               "Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo " + kept +

@@ -117,11 +117,36 @@ TEST(Paths, WindowsFoldersWithoutTheVariablesAskTheShell) {
     }
 }
 
-// The paths of the defaults are valid here and used as they are.
-TEST(Paths, WindowsKeepsEveryConfiguredPath) {
-    for (const char* path : {"C:\\VEXA\\ZORVAN\\Quelvora.CDS", "D:\\Seleções\\q.cds", "q.cds"})
-        EXPECT_EQ(platform::localUserFile(path), path);
-    EXPECT_EQ(selectionFileLocation(Settings{}), "C:\\VEXA\\ZORVAN\\Quelvora.CDS");
+// A drive path is used where its folder is there; where it is not (the
+// default's C:\VEXA\ZORVAN on a machine without the ERP) it means the file of
+// that name in the per-user data folder, as on Linux. Other paths stay.
+TEST(Paths, WindowsUsesADrivePathWhoseFolderIsThereElseThePerUserDataFolder) {
+    TempDir dir;
+    ScopedEnvironment data("APPDATA", utf8FromPath(dir.path() / "Roaming"));
+    fs::create_directories(dir.path() / "Roaming");
+    fs::create_directories(dir.path() / L"Seleções");
+    const std::string here = utf8FromPath(dir.path() / L"Seleções");
+    ASSERT_TRUE(platform::isWindowsDrivePath(here)) << here;
+    const std::string folder = utf8FromPath(dir.path() / "Roaming" / "Quelvora");
+    struct Case {
+        std::string configured;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {here + "\\Minha Seleção.cds", here + "\\Minha Seleção.cds"},
+        {here + "/q.cds", here + "/q.cds"},
+        {"C:\\Quelvora.CDS", "C:\\Quelvora.CDS"},
+        {"C:\\VEXA\\ZORVAN\\Quelvora.CDS", folder + "\\Quelvora.CDS"},
+        {here + "\\Não Há\\Minha Seleção.cds", folder + "\\Minha Seleção.cds"},
+        {"E:Quelvora.CDS", folder + "\\Quelvora.CDS"},
+        {"\\\\servidor\\pasta\\q.cds", "\\\\servidor\\pasta\\q.cds"},
+        {"q.cds", "q.cds"},
+    };
+    ASSERT_FALSE(fs::exists("C:\\VEXA\\ZORVAN"));
+    for (const Case& c : cases) EXPECT_EQ(platform::localUserFile(c.configured), c.expected) << c.configured;
+    // Made on first use, as the state folder is.
+    EXPECT_TRUE(fs::is_directory(pathFromUtf8(folder)));
+    EXPECT_EQ(selectionFileLocation(Settings{}), folder + "\\Quelvora.CDS");
 }
 
 #else

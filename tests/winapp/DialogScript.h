@@ -16,7 +16,7 @@ namespace quelvora::test {
 // What a modal dialog showed when it was answered.
 struct SeenDialog {
     std::wstring title;
-    std::wstring text;  // message or prompt
+    std::wstring text;       // message or prompt; a file dialog's proposed name
     LPCWSTR icon = nullptr;  // IDI_QUESTION, IDI_ERROR or none
     std::vector<std::wstring> buttons;
     std::wstring defaultButton;
@@ -132,6 +132,7 @@ private:
         if (a.file) {
             // The explorer-style dialog's file name box, or the old one's.
             HWND name = GetDlgItem(dialog, cmb13) != nullptr ? GetDlgItem(dialog, cmb13) : GetDlgItem(dialog, edt1);
+            seen.back().text = text(name);
             if (a.typed) SetWindowTextW(name, a.typed->c_str());
             const int id = a.typed ? IDOK : IDCANCEL;
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

@@ -419,6 +419,63 @@ TEST_F(WindowTest, SelectionRoundTripInTheLinuxFormat) {
     EXPECT_EQ(marks(), std::wstring(39, L'S'));
 }
 
+// Alt+S and Alt+A with the default path on a machine without
+// C:\VEXA\ZORVAN: the file of that name in the per-user data folder, as
+// the Linux build has it. A folder that is not there otherwise is named,
+// with the file, in the write failure.
+TEST_F(WindowTest, SelectionFileFallsBackToThePerUserDataFolder) {
+    ASSERT_FALSE(std::filesystem::exists(L"C:\\VEXA\\ZORVAN"));
+    test::TempDir data;
+    struct Restore {
+        std::wstring appData;
+        ~Restore() { _wputenv_s(L"APPDATA", appData.c_str()); }
+    } restore{_wgetenv(L"APPDATA") != nullptr ? _wgetenv(L"APPDATA") : L""};
+    _wputenv_s(L"APPDATA", data.path().wstring().c_str());
+    Settings settings = loadSettings();
+    settings.selectionPath = Settings{}.selectionPath;
+    open(settings);
+    const std::filesystem::path file = data.path() / L"Quelvora" / L"Quelvora.CDS";
+
+    SetFocus(c(C::dbg_Tabelas));
+    selectRow(0);
+    key(VK_SPACE);
+    const std::wstring toggled = marks();
+    {
+        DialogScript script;
+        script.answer(L"OK");
+        key('A', true);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].text, L"Arquivo não encontrado!");
+        script.answer(L"OK");
+        key('S', true);
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_EQ(script.seen[1].text, L"O arquivo foi salvo com sucesso.");
+        EXPECT_EQ(script.unexpected, 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    click(w_->rg_BancoItem(1));
+    click(w_->rg_BancoItem(0));
+    EXPECT_NE(marks(), toggled);
+    {
+        DialogScript script;
+        key('A', true);
+        EXPECT_TRUE(script.seen.empty());
+    }
+    EXPECT_EQ(marks(), toggled);
+
+    // A path that is not a drive path is used as written.
+    settings.selectionPath = "pasta-que-nao-ha\\Quelvora.CDS";
+    open(settings);
+    DialogScript script;
+    script.answer(L"OK");
+    key('S', true);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(
+        script.seen[0].text,
+        L"Falha na gravação do arquivo:\r\nnão foi possível gravar o arquivo pasta-que-nao-ha\\Quelvora.CDS: "
+        L"a pasta pasta-que-nao-ha não existe");
+}
+
 TEST_F(WindowTest, KeysAndTheirDialogs) {
     DialogScript script;
     script.answer(L"&Não");  // Alt+L
@@ -1076,6 +1133,141 @@ TEST_F(WindowTest, GridColumnsFitTheirTitlesWithoutAHorizontalBar) {
     EXPECT_FALSE(GetWindowLongPtrW(grid, GWL_STYLE) & WS_HSCROLL);
     // The names keep the rest of the width.
     EXPECT_GE(ListView_GetColumnWidth(grid, 1), 220);
+}
+
+// Every row holds a whole mark picture and the grid line below it, at 96
+// DPI and after a move to a monitor of another DPI.
+TEST_F(WindowTest, GridRowsHoldTheMarkPicturesAtEveryDpi) {
+    HWND grid = c(C::dbg_Tabelas);
+    for (const UINT dpi : {96u, 120u, 144u, 192u, 96u}) {
+        SCOPED_TRACE(dpi);
+        RECT window;
+        GetWindowRect(w_->handle(), &window);
+        SendMessageW(w_->handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&window));
+        w_->processMessages();
+        RECT row{};
+        ASSERT_TRUE(ListView_GetItemRect(grid, 0, &row, LVIR_BOUNDS));
+        EXPECT_GE(row.bottom - row.top, MulDiv(16, static_cast<int>(dpi), 96) + 1);
+    }
+}
+
+// Counts the paints of a control.
+LRESULT CALLBACK countPaints(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR paints) {
+    if (message == WM_PAINT) ++*reinterpret_cast<int*>(paints);
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+// A resize paints every control again, the buttons moved by their anchors
+// among them (they stayed blank until the window was minimised and restored).
+TEST_F(WindowTest, EveryControlIsPaintedAfterAResize) {
+    std::vector<std::pair<HWND, int>> paints;
+    for (const design::ControlRow& row : design::kControls)
+        if (IsWindowVisible(c(row.control))) paints.emplace_back(c(row.control), 0);
+    for (int item = 0; item < 2; ++item) paints.emplace_back(w_->rg_BancoItem(item), 0);
+    for (auto& [control, count] : paints)
+        SetWindowSubclass(control, countPaints, 1, reinterpret_cast<DWORD_PTR>(&count));
+    for (const auto& size : {std::pair{900, 700}, std::pair{1000, 650}, std::pair{800, 600}}) {
+        for (auto& entry : paints) entry.second = 0;
+        resizeClient(size.first, size.second);
+        UpdateWindow(w_->handle());
+        for (const auto& [control, count] : paints) {
+            wchar_t name[64] = {};
+            GetWindowTextW(control, name, 64);
+            EXPECT_GT(count, 0) << size.first << " x " << size.second << ": " << win::utf8(name) << " ("
+                                << GetDlgCtrlID(control) << ")";
+        }
+    }
+    for (const auto& entry : paints) RemoveWindowSubclass(entry.first, countPaints, 1);
+}
+
+// The history viewer's columns show their titles whole, with and without
+// runs to list.
+TEST_F(WindowTest, HistoryColumnsAreAsWideAsTheirTitles) {
+    test::TempDir state;
+    _wputenv_s(L"LOCALAPPDATA", state.path().wstring().c_str());
+    struct Restore {
+        ~Restore() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
+    } restore;
+    const std::string folder = stateFolder();
+    ASSERT_FALSE(folder.empty());
+    auto check = [&] {
+        DialogScript script;
+        int columns = 0;
+        script.inspect(
+            [&](HWND dialog) {
+                HWND list = GetDlgItem(dialog, win::kHistoryListId);
+                HWND header = ListView_GetHeader(list);
+                columns = Header_GetItemCount(header);
+                for (int i = 0; i < columns; ++i) {
+                    wchar_t title[64] = {};
+                    HDITEMW item{};
+                    item.mask = HDI_TEXT | HDI_WIDTH;
+                    item.pszText = title;
+                    item.cchTextMax = 64;
+                    Header_GetItem(header, i, &item);
+                    // The header draws a title between margins of three edges a side.
+                    EXPECT_GE(item.cxy,
+                              ListView_GetStringWidth(list, title) + 6 * GetSystemMetrics(SM_CXEDGE))
+                        << win::utf8(title);
+                }
+            },
+            L"Fechar");
+        SendMessageW(w_->handle(), WM_COMMAND, win::kMenuHistorico, 0);
+        EXPECT_TRUE(script.scriptDone());
+        EXPECT_EQ(columns, 8);
+    };
+    check();
+
+    std::filesystem::create_directories(std::filesystem::path(win::wide(folder)));
+    {
+        RunRecord record(monthlyRunRecordPath(folder, std::time(nullptr)));
+        RunInfo info{"2024-05-02 10:00:00", "ana", "ZORVAN", "C:\\dados\\ZORVAN.FDB", "sweep", {}, false};
+        record.runStarted(info);
+        RunSummary summary;
+        summary.connected = true;
+        record.runFinished(summary);
+    }
+    check();
+}
+
+// The dialogs of the restore propose real file names: the newest backup
+// beside the database, or none where the database's folder is not there
+// (not its last part, "BD"); then the new database's name.
+TEST_F(WindowTest, RestoreDialogsProposeTheBackupAndTheNewDatabase) {
+    const std::span<const operations::Operation> rows = operations::table();
+    std::size_t restoreRow = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (std::string_view(rows[i].command) == "restore") restoreRow = i;
+    ASSERT_LT(restoreRow, rows.size());
+    auto restore = [&] {
+        SendMessageW(w_->handle(), WM_COMMAND,
+                     MAKEWPARAM(win::kMenuManutencao + static_cast<int>(restoreRow), 0), 0);
+        w_->processMessages();
+    };
+
+    // The default path: C:\VEXA\ZORVAN\BD is not there.
+    {
+        DialogScript script;
+        script.answerFile(std::nullopt);
+        restore();
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].title, L"Restaurar cópia de segurança");
+        EXPECT_EQ(script.seen[0].text, L"");
+    }
+    test::TempDir files;
+    std::ofstream(files.file("ZORVAN-20261216-220000.fbk")) << "cópia";
+    std::ofstream(files.file("ZORVAN-20261217-080000.fbk")) << "cópia";
+    SetWindowTextW(c(C::edt_Caminho), win::wide(files.file("ZORVAN.FDB")).c_str());
+    DialogScript script;
+    script.answerFile(win::wide(files.file("ZORVAN-20261217-080000.fbk")));
+    script.answerFile(std::nullopt);
+    restore();
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].text, L"ZORVAN-20261217-080000.fbk");
+    EXPECT_EQ(script.seen[1].title, L"Restaurar no banco de dados");
+    EXPECT_EQ(script.seen[1].text.rfind(L"ZORVAN-restaurado-", 0), 0u) << win::utf8(script.seen[1].text);
+    EXPECT_EQ(log(), L"");
 }
 
 }  // namespace
