@@ -15,9 +15,10 @@
 
 namespace quelvora::operations {
 
+// Establishment 2 carries item 1 alone; user 5 has clients.
 constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_texts::kEstablishmentPrompt,
-                                       EstablishmentCode};
-constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt};
+                                       EstablishmentCode, 2};
+constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt, 5};
 
 namespace {
 

@@ -43,6 +43,9 @@ struct CodeInput {
     const char* caption;
     const char* prompt;
     std::int32_t (*read)(const std::string& answer);
+    // A code of this kind that every reference database (quelvora-refdb)
+    // holds with rows bound to it: what the benchmark runs the row with.
+    std::int32_t sample;
 };
 // The codes the table's rows ask: an establishment's, a user's.
 extern const CodeInput kEstablishmentCode;
