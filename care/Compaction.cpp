@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "care/Care.h"
 #include "care/CareFiles.h"
@@ -57,6 +63,57 @@ std::string differencesText(const std::vector<std::string>& differences) {
     if (differences.size() > shown) text += "\r\n... e mais " + std::to_string(differences.size() - shown);
     return text;
 }
+
+// Counts a database on a thread of its own, away from the host (no status
+// text; the run's interruption is checked by the caller between steps).
+// However the caller leaves, the count is stopped between two tables and
+// waited for before its connection can go.
+class BackgroundCount {
+public:
+    BackgroundCount() = default;
+    ~BackgroundCount() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+    BackgroundCount(const BackgroundCount&) = delete;
+    BackgroundCount& operator=(const BackgroundCount&) = delete;
+
+    // On the held connection, or on one of its own to the path.
+    void start(db::Database& connection) {
+        begin([this, &connection] { return count(connection); });
+    }
+    void start(const db::Database& credentials, const std::string& connectionPath) {
+        begin([this, &credentials, connectionPath] {
+            db::Database connection;
+            connectLike(connection, credentials, connectionPath);
+            DatabaseContents contents = count(connection);
+            connection.close();
+            return contents;
+        });
+    }
+
+    // The contents, once counted; the count's error is this call's.
+    DatabaseContents get() { return result_.get(); }
+
+private:
+    struct Stopped : std::exception {};
+
+    void begin(std::function<DatabaseContents()> work) {
+        std::packaged_task<DatabaseContents()> task(std::move(work));
+        result_ = task.get_future();
+        thread_ = std::thread(std::move(task));
+    }
+
+    DatabaseContents count(db::Database& connection) {
+        return readContents(connection, [this](const std::string&) {
+            if (stop_.load()) throw Stopped();
+        });
+    }
+
+    std::atomic<bool> stop_{false};
+    std::future<DatabaseContents> result_;
+    std::thread thread_;
+};
 
 class Compaction {
 public:
@@ -120,15 +177,24 @@ private:
         if (closed) closed->hold();
 
         step();
+        // The original is counted on a second core while the restore runs:
+        // the held connection (or, for --into, one of its own) is the
+        // counting's alone until it ends.
+        BackgroundCount original;
+        if (closed)
+            original.start(closed->connection());
+        else
+            original.start(session_.DB_GERAL, path_);
         const std::string fresh = restore(backup, pageSize);
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
 
         step();
-        const DatabaseContents original = closed ? contentsOf(closed->connection()) : contentsOf(path_);
+        const DatabaseContents originalContents = original.get();
         step();
         if (beforeCheck()) beforeCheck()(freshConnection);
         const DatabaseContents copy = contentsOf(freshConnection);
-        if (const std::vector<std::string> differences = contentDifferences(original, copy); !differences.empty()) {
+        if (const std::vector<std::string> differences = contentDifferences(originalContents, copy);
+            !differences.empty()) {
             if (target_.remote) dropRemote(freshConnection);
             throw OperationError(differencesText(differences));
         }
