@@ -329,7 +329,7 @@ Row Bench::measure(const OperationInfo& info, const std::string& scaleLabel, con
     row.commits = std::stoi(recorded["commits"]);
     const int toolFailures = std::stoi(recorded["failures"]);
 
-    std::vector<double> tool, inside, baseline, toolPeak, baselinePeak, cli, cliPeak;
+    std::vector<double> tool, inside, gaps, baseline, toolPeak, baselinePeak, cli, cliPeak;
     std::vector<std::string> toolOutcomes;
     int repeats = options_.repeat;
     for (int rep = 0; rep < repeats; ++rep) {
@@ -352,6 +352,7 @@ Row Bench::measure(const OperationInfo& info, const std::string& scaleLabel, con
             toolPeak.push_back(megabytes(run));
             const auto values = readResult(result);
             inside.push_back(std::stod(values.at("seconds")));
+            gaps.push_back(std::stod(values.at("longest-gap")));
             toolOutcomes.push_back(values.at("outcome"));
         };
         auto runBaseline = [&] {
@@ -443,6 +444,7 @@ Row Bench::measure(const OperationInfo& info, const std::string& scaleLabel, con
     row.runs = repeats;
     row.toolSeconds = median(tool);
     row.toolInsideSeconds = median(inside);
+    row.toolLongestGap = median(gaps);
     row.baselineSeconds = median(baseline);
     row.toolPeakMb = *std::max_element(toolPeak.begin(), toolPeak.end());
     row.baselinePeakMb = *std::max_element(baselinePeak.begin(), baselinePeak.end());

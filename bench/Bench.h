@@ -40,6 +40,7 @@ struct Row {
     int commits = 0;
     double toolSeconds = -1;  // -1: no in-process run
     double toolInsideSeconds = 0;
+    double toolLongestGap = 0;  // between the window's chances to repaint, the median of the runs
     double baselineSeconds = 0;
     double toolPeakMb = 0;
     double baselinePeakMb = 0;

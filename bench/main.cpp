@@ -50,8 +50,9 @@ struct Scale {
 
 std::string formatRow(const Row& r) {
     char line[768];
-    char tool[48] = "- | -";
-    if (r.toolSeconds >= 0) std::snprintf(tool, sizeof tool, "%.3f | %.3f", r.toolSeconds, r.toolInsideSeconds);
+    char tool[64] = "- | - | -";
+    if (r.toolSeconds >= 0)
+        std::snprintf(tool, sizeof tool, "%.3f | %.3f | %.3f", r.toolSeconds, r.toolInsideSeconds, r.toolLongestGap);
     char cli[96] = "- | - | -";
     if (r.cliSeconds >= 0)
         std::snprintf(cli, sizeof cli, "%.3f | **%.2f** | %.2f–%.2f", r.cliSeconds, r.cliRatio, r.cliRatioMin,
@@ -63,9 +64,9 @@ std::string formatRow(const Row& r) {
 }
 
 constexpr const char* kHeader =
-    "| Operation | Scale | Firebird tool (baseline) | Stmts | Commits | Tool s | (inside) | Baseline s | CLI s | "
-    "CLI/baseline | spread | Runs | CLI / baseline MB | Same end state |\n"
-    "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|";
+    "| Operation | Scale | Firebird tool (baseline) | Stmts | Commits | Tool s | (inside) | Repaint gap s | Baseline s | "
+    "CLI s | CLI/baseline | spread | Runs | CLI / baseline MB | Same end state |\n"
+    "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|";
 
 int benchCommand(const std::vector<std::string>& args) {
     Options options;
@@ -160,7 +161,7 @@ int benchCommand(const std::vector<std::string>& args) {
     }
     if (options.window && !zorvan10k.empty()) measureWindow(bench, options, zorvan10k, report);
 
-    char notes[1280];
+    char notes[2048];
     std::snprintf(
         notes, sizeof notes,
         "\nTool s: wall time of the operation run in a process of its own through the library, as the window "
