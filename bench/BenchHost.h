@@ -66,6 +66,7 @@ public:
     // The longest time between two chances the window had to repaint
     // (a refresh or a turn of its message loop), in seconds.
     double longestGap = 0;
+    std::string longestGapBefore;  // the status text that ended it
     void setControlEnabled(Control, bool) override {}
     bool controlAvailable(Control control, DatabaseKind k) override {
         return operations::controlAvailable(operations::table(), control, k);
@@ -82,7 +83,11 @@ public:
 private:
     void repainted() {
         const auto now = std::chrono::steady_clock::now();
-        if (lastRepaint_) longestGap = std::max(longestGap, std::chrono::duration<double>(now - *lastRepaint_).count());
+        if (lastRepaint_) {
+            const double gap = std::chrono::duration<double>(now - *lastRepaint_).count();
+            if (gap > longestGap) longestGapBefore = status;
+            longestGap = std::max(longestGap, gap);
+        }
         lastRepaint_ = now;
     }
     std::optional<std::chrono::steady_clock::time_point> lastRepaint_;

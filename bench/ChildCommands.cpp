@@ -160,7 +160,7 @@ int opCommand(const std::vector<std::string>& args) {
     }
     std::ostringstream result;
     result << "seconds " << seconds << "\nstatements " << statements << "\ncommits " << commits
-           << "\nrefreshes " << host.refreshCount << "\nlongest-gap " << host.longestGap << "\nfailures " << statementFailures << "\nlog "
+           << "\nrefreshes " << host.refreshCount << "\nlongest-gap " << host.longestGap << "\nlongest-gap-before " << host.longestGapBefore << "\nfailures " << statementFailures << "\nlog "
            << host.log.size() << "\noutcome " << outcome << "\n";
     if (!resultPath.empty())
         std::ofstream(resultPath) << result.str();
