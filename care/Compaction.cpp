@@ -78,20 +78,9 @@ public:
     BackgroundCount(const BackgroundCount&) = delete;
     BackgroundCount& operator=(const BackgroundCount&) = delete;
 
-    // On the held connection, or on one of its own to the path.
     void start(db::Database& connection) {
         begin([this, &connection] { return count(connection); });
     }
-    void start(const db::Database& credentials, const std::string& connectionPath) {
-        begin([this, &credentials, connectionPath] {
-            db::Database connection;
-            connectLike(connection, credentials, connectionPath);
-            DatabaseContents contents = count(connection);
-            connection.close();
-            return contents;
-        });
-    }
-
     // The contents, once counted; the count's error is this call's.
     DatabaseContents get() { return result_.get(); }
 
@@ -157,11 +146,12 @@ private:
         }
         if (!target_.remote && !platform::canTakeOwnerOf(real_))
             throw OperationError("O banco " + real_ + compaction_texts::kOtherOwner);
-        // The frame's connection goes: the database closed to others takes
-        // one connection at a time, the backup's and then the one the
-        // compaction holds until the copy has the name.
+        // Replacing, the frame's connection goes: the database closed to
+        // others takes one connection at a time, the backup's and then the
+        // one the compaction holds until the copy has the name. Into a new
+        // file, it stays and counts the original.
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
-        session_.DB_GERAL.close();
+        if (replacing) session_.DB_GERAL.close();
         const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
         control_.setTotalSteps(replacing ? 5 : 4);
 
@@ -178,13 +168,10 @@ private:
 
         step();
         // The original is counted on a second core while the restore runs:
-        // the held connection (or, for --into, one of its own) is the
+        // the held connection (or, for --into, the frame's) is the
         // counting's alone until it ends.
         BackgroundCount original;
-        if (closed)
-            original.start(closed->connection());
-        else
-            original.start(session_.DB_GERAL, path_);
+        original.start(closed ? closed->connection() : session_.DB_GERAL);
         const std::string fresh = restore(backup, pageSize);
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
 
