@@ -179,7 +179,9 @@ void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     // a window repaints between blocks. An error of the task comes back in
     // the status of a query; an empty block that is not a timeout says the
     // task ended.
-    const char send[] = {isc_info_svc_timeout, 1, 0, 0, 0};
+    // The timeout as the service reads a sent item: a two-byte length, then
+    // the value (seconds).
+    const char send[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
     const char items[] = {isc_info_svc_to_eof};
     char buffer[4096];
     std::string pending;
