@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,8 +55,18 @@ public:
         log.push_back(text);
         if (onLog) onLog(text);
     }
-    void refreshWindow() override { ++refreshCount; }
-    void processMessages() override { ++processCount; }
+    void refreshWindow() override {
+        ++refreshCount;
+        repainted();
+    }
+    void processMessages() override {
+        ++processCount;
+        repainted();
+    }
+    // The longest time between two chances the window had to repaint
+    // (a refresh or a turn of its message loop), in seconds.
+    double longestGap = 0;
+    std::string longestGapBefore;  // the status text that ended it
     void setControlEnabled(Control, bool) override {}
     bool controlAvailable(Control control, DatabaseKind k) override {
         return operations::controlAvailable(operations::table(), control, k);
@@ -66,6 +79,18 @@ public:
         return nextInput(defaultAnswer);
     }
     void showMessage(const std::string& text) override { messages.push_back(text); }
+
+private:
+    void repainted() {
+        const auto now = std::chrono::steady_clock::now();
+        if (lastRepaint_) {
+            const double gap = std::chrono::duration<double>(now - *lastRepaint_).count();
+            if (gap > longestGap) longestGapBefore = status;
+            longestGap = std::max(longestGap, gap);
+        }
+        lastRepaint_ = now;
+    }
+    std::optional<std::chrono::steady_clock::time_point> lastRepaint_;
 };
 
 }  // namespace quelvora::bench

@@ -104,16 +104,22 @@ int buildNetCostCommand(const std::vector<std::string>& args) {
 
 int opCommand(const std::vector<std::string>& args) {
     if (args.size() < 2)
-        throw std::runtime_error("op <operation> <path> [--record <script>] [--result <file>]");
+        throw std::runtime_error(
+            "op <operation> <path> [--record <script>] [--result <file>] [--backup <file>] [--into <path>]");
     const OperationInfo* info = findOperation(args[0]);
     if (!info) throw std::runtime_error("unknown operation: " + args[0]);
     std::string scriptPath;
     std::string resultPath;
+    CareFiles files;
     for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
         if (args[i] == "--record")
             scriptPath = args[i + 1];
         else if (args[i] == "--result")
             resultPath = args[i + 1];
+        else if (args[i] == "--backup")
+            files.backup = args[i + 1];
+        else if (args[i] == "--into")
+            files.into = args[i + 1];
         else
             throw std::runtime_error("unknown option: " + args[i]);
     }
@@ -138,7 +144,7 @@ int opCommand(const std::vector<std::string>& args) {
     std::string outcome = "ok";
     const double start = monotonicSeconds();
     try {
-        runOperation(*info, session);
+        runOperation(*info, session, files);
     } catch (const std::exception& error) {
         // What the error box would show; the measurement still counts.
         outcome = errorBoxText(error.what());
@@ -150,11 +156,11 @@ int opCommand(const std::vector<std::string>& args) {
     if (recorder) {
         for (const ReplayStep& step : recorder->steps())
             (step.kind == db::TraceKind::Commit ? commits : statements)++;
-        std::ofstream(scriptPath, std::ios::binary) << isqlScript(recorder->steps());
+        std::ofstream(scriptPath, std::ios::binary) << isqlScript(recorder->steps(), db::TransactionParams{});
     }
     std::ostringstream result;
     result << "seconds " << seconds << "\nstatements " << statements << "\ncommits " << commits
-           << "\nrefreshes " << host.refreshCount << "\nfailures " << statementFailures << "\nlog "
+           << "\nrefreshes " << host.refreshCount << "\nlongest-gap " << host.longestGap << "\nlongest-gap-before " << host.longestGapBefore << "\nfailures " << statementFailures << "\nlog "
            << host.log.size() << "\noutcome " << outcome << "\n";
     if (!resultPath.empty())
         std::ofstream(resultPath) << result.str();

@@ -17,9 +17,10 @@ int buildCommand(const std::vector<std::string>& args);
 // build-netcost <path> <group size> <history rows>: a database for the
 // net-cost pruning.
 int buildNetCostCommand(const std::vector<std::string>& args);
-// op <operation> <path> [--record <script>] [--result <file>]: one
-// operation through the bench host, its statements recorded as an isql-fb
-// script on request; prints or writes its figures.
+// op <operation> <path> [--record <script>] [--result <file>] [--backup
+// <file>] [--into <path>]: one operation through the bench host, its
+// statements recorded as an isql-fb script on request; prints or writes its
+// figures.
 int opCommand(const std::vector<std::string>& args);
 // tables <path>: every table's row count and every generator's value.
 int tablesCommand(const std::vector<std::string>& args);

@@ -13,34 +13,51 @@ namespace {
 const char* kindText(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "pdv" : "zorvan"; }
 const char* kindLabel(DatabaseKind kind) { return kind == DatabaseKind::Pdv ? "PDV" : "ZORVAN"; }
 
-// A code of each kind the table's rows ask, found in every reference database.
-struct BenchCode {
-    const operations::CodeInput* input;
-    std::int32_t code;
+// The Firebird tool beside each care row; a row that deletes rows is
+// replayed through isql-fb.
+struct CareBaseline {
+    std::string_view command;
+    Baseline baseline;
 };
-constexpr BenchCode kCodes[] = {{&operations::kEstablishmentCode, 2}, {&operations::kUserCode, 5}};
+constexpr CareBaseline kCareBaselines[] = {
+    {"sweep", Baseline::Sweep},     {"compact", Baseline::Compaction}, {"restore", Baseline::Restore},
+    {"verify", Baseline::Verify},   {"stats", Baseline::Statistics},
+};
+
+Baseline baselineOf(const operations::Operation& row) {
+    if (row.deletesRows) return Baseline::Replay;
+    for (const CareBaseline& care : kCareBaselines)
+        if (care.command == row.command) return care.baseline;
+    throw std::logic_error("the benchmark has no Firebird-tool baseline for the operation " +
+                           std::string(row.command));
+}
 
 std::vector<OperationInfo> listOperations() {
     std::vector<OperationInfo> list;
     for (const operations::Operation& row : operations::table()) {
+        // An undo restores a recorded run's backup over its database: the
+        // restore row measures that work, and an undo needs a history.
+        if (row.databaseOfCode != nullptr) continue;
+        if (!row.appears.commandLine)
+            throw std::logic_error("the operation " + std::string(row.command) +
+                                   " has no command-line command to measure");
+        if (row.input != operations::InputStep::None && row.codeInput == nullptr)
+            throw std::logic_error("the operation " + std::string(row.command) + " takes a code but has no input");
+        const Baseline baseline = baselineOf(row);
         const bool both = !row.kinds.single();
         for (const DatabaseKind kind : {DatabaseKind::Zorvan, DatabaseKind::Pdv}) {
             if (!row.kinds.has(kind)) continue;
-            OperationInfo info{&row, kind, std::string(row.command), std::string(row.command)};
+            OperationInfo info{&row, kind, std::string(row.command), std::string(row.command), baseline};
             if (both) {
                 info.name += std::string("-") + kindText(kind);
                 info.label += std::string(" ") + kindLabel(kind);
             }
-            if (row.usesMarks) info.label += ", all marked";
-            if (row.input != operations::InputStep::None) {
-                const std::optional<std::int32_t> code = benchCode(info);
-                if (!code) throw std::logic_error("no benchmark code for " + info.name);
-                info.label += " " + std::to_string(*code);
-            }
+            if (row.usesMarks && row.deletesRows) info.label += ", all marked";
+            if (const std::optional<std::int32_t> code = benchCode(info)) info.label += " " + std::to_string(*code);
             list.push_back(std::move(info));
         }
     }
-    list.push_back({nullptr, DatabaseKind::Zorvan, "netcost", "Net-cost history pruning"});
+    list.push_back({nullptr, DatabaseKind::Zorvan, "netcost", "Net-cost history pruning", Baseline::Replay});
     return list;
 }
 
@@ -58,23 +75,22 @@ const OperationInfo* findOperation(std::string_view name) {
 }
 
 std::optional<std::int32_t> benchCode(const OperationInfo& operation) {
-    if (operation.row == nullptr) return std::nullopt;
-    if (operation.row->input == operations::InputStep::None) return std::nullopt;
-    for (const BenchCode& code : kCodes)
-        if (code.input == operation.row->codeInput) return code.code;
-    return std::nullopt;
+    if (operation.row == nullptr || operation.row->input == operations::InputStep::None) return std::nullopt;
+    return operation.row->codeInput->sample;
 }
 
-std::vector<std::string> commandLineArgs(const OperationInfo& operation) {
-    if (operation.row == nullptr || !operation.row->appears.commandLine) return {};
+std::vector<std::string> commandLineArgs(const OperationInfo& operation, const CareFiles& files) {
+    if (operation.row == nullptr) return {};
     std::vector<std::string> args{std::string(operation.row->command)};
     if (const std::optional<std::int32_t> code = benchCode(operation)) args.push_back(std::to_string(*code));
+    if (operation.row->takesBackup) args.push_back(files.backup);
     if (!operation.row->kinds.single()) args.insert(args.end(), {"--kind", kindText(operation.kind)});
     if (operation.row->usesMarks) args.insert(args.end(), {"--marks", "all"});
+    if (operation.row->options.into && !files.into.empty()) args.insert(args.end(), {"--into", files.into});
     return args;
 }
 
-void runOperation(const OperationInfo& operation, Session& session) {
+void runOperation(const OperationInfo& operation, Session& session, const CareFiles& files) {
     if (operation.row == nullptr) {
         session.runInFrame(ConnectFailureText::Clearing,
                            [&session] { clearing::PruneNetCostHistory(session); });
@@ -85,7 +101,13 @@ void runOperation(const OperationInfo& operation, Session& session) {
         CatalogBuilder(catalog).BuildCatalog(operation.kind);
         MarkAll(catalog, "S");
     }
-    operations::run(*operation.row, session, {&catalog, benchCode(operation), std::nullopt});
+    std::optional<operations::CareInput> care;
+    if (!operation.row->appears.button) {
+        care.emplace();
+        care->backup = files.backup;
+        if (!files.into.empty()) care->into = files.into;
+    }
+    operations::run(*operation.row, session, {&catalog, benchCode(operation), care});
 }
 
 }  // namespace quelvora::bench

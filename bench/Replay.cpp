@@ -22,12 +22,27 @@ void ReplayRecorder::noteFailedStatement(const std::string& statement) {
     ++failuresAdded_;
 }
 
-std::string isqlScript(const std::vector<ReplayStep>& steps) {
+std::string isqlSetTransaction(const db::TransactionParams& transaction) {
+    std::string text = "SET TRANSACTION ";
+    text += transaction.write ? "READ WRITE" : "READ ONLY";
+    text += transaction.wait ? " WAIT" : " NO WAIT";
+    if (transaction.readCommitted)
+        text += transaction.recVersion ? " ISOLATION LEVEL READ COMMITTED RECORD_VERSION"
+                                       : " ISOLATION LEVEL READ COMMITTED NO RECORD_VERSION";
+    else
+        text += " ISOLATION LEVEL SNAPSHOT";
+    return text;
+}
+
+std::string isqlScript(const std::vector<ReplayStep>& steps, const db::TransactionParams& transaction) {
+    // isql starts its own (snapshot, wait) transaction after a commit unless
+    // told otherwise.
+    const std::string start = isqlSetTransaction(transaction).append(kTerminator).append("\n");
     std::string script = "SET AUTODDL OFF;\nSET BAIL OFF;\nSET TERM ";
-    script.append(kTerminator).append(" ;\n");
+    script.append(kTerminator).append(" ;\n").append(start);
     for (const ReplayStep& step : steps) {
         if (step.kind == db::TraceKind::Commit) {
-            script.append("COMMIT").append(kTerminator).append("\n");
+            script.append("COMMIT").append(kTerminator).append("\n").append(start);
             continue;
         }
         if (step.sql.find(kTerminator) != std::string::npos)

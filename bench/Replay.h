@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "db/Transaction.h"
 
 namespace quelvora::bench {
 
@@ -39,7 +40,10 @@ private:
 // The isql-fb script that sends the steps: DDL is not committed on its own,
 // a failed statement does not stop the script, each statement goes as it was
 // sent (trailing semicolons included) and each commit where the tool
-// committed.
-std::string isqlScript(const std::vector<ReplayStep>& steps);
+// committed; every transaction is started with the tool's parameters.
+std::string isqlScript(const std::vector<ReplayStep>& steps, const db::TransactionParams& transaction);
+
+// isql-fb's SET TRANSACTION for the parameters.
+std::string isqlSetTransaction(const db::TransactionParams& transaction);
 
 }  // namespace quelvora::bench

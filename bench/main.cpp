@@ -1,15 +1,19 @@
 // quelvora_bench: the tool's cost beside the database's own work.
 //
 //   quelvora_bench [--quick] [--repeat N] [--data DIR] [--isql PATH] [--only NAME,...]
-//                  [--no-window]
+//                  [--no-window] [--scale 10k|100k|1M]
 //
-// For every scale it builds the reference databases once into DIR, and for
-// every operation it runs, each on a fresh copy of the same database and
+// First the command line's start-up beside isql-fb's ("startup"). Then for
+// every scale it builds the reference databases once into DIR (and a backup
+// of each for the rows that read one, untimed), and for every row of the
+// operation table it runs, each on a fresh copy of the same database and
 // each in a process of its own:
 //   1. the operation with the trace hook on, to record its statements and
 //      commits as an isql-fb script (untimed);
 //   2. the operation as the window runs it, without the hook (timed);
-//   3. isql-fb on the recorded script (timed): the database work alone;
+//   3. the Firebird tool that does the same job (timed): isql-fb on the
+//      recorded script for a clearing or a removal, gfix, gbak or gstat for
+//      the care rows;
 //   4. quelvora-cli running the same operation (timed), as a script would.
 // The timed runs must leave their copies with the same rows in every
 // table and the same generator values. The window's start-up and its repaint
@@ -18,7 +22,7 @@
 // The sub-commands that run in the child processes:
 //   quelvora_bench build zorvan|pdv <path> <rows>
 //   quelvora_bench build-netcost <path> <group size> <history rows>
-//   quelvora_bench op <operation> <path> [--record <script>] [--result <file>]
+//   quelvora_bench op <operation> <path> [--record <script>] [--result <file>] [--backup <file>] [--into <path>]
 //   quelvora_bench tables <path>
 #include <algorithm>
 #include <cstdio>
@@ -45,25 +49,24 @@ struct Scale {
 };
 
 std::string formatRow(const Row& r) {
-    char line[640];
-    const double ratio = r.baselineSeconds > 0 ? r.toolSeconds / r.baselineSeconds : 0;
-    char cli[64] = "n/a | n/a | n/a";
+    char line[768];
+    char tool[64] = "- | - | -";
+    if (r.toolSeconds >= 0)
+        std::snprintf(tool, sizeof tool, "%.3f | %.3f | %.3f", r.toolSeconds, r.toolInsideSeconds, r.toolLongestGap);
+    char cli[96] = "- | - | -";
     if (r.cliSeconds >= 0)
-        std::snprintf(cli, sizeof cli, "%8.3f | %5.2f | %7.1f", r.cliSeconds,
-                      r.baselineSeconds > 0 ? r.cliSeconds / r.baselineSeconds : 0, r.cliPeakMb);
-    std::snprintf(line, sizeof line,
-                  "| %-28s | %-22s | %6d | %5d | %8.3f | %8.3f | %8.3f | %5.2f | %s | %7.1f | %7.1f | %s |",
-                  r.operation.c_str(), r.scale.c_str(), r.statements, r.commits, r.toolSeconds,
-                  r.toolInsideSeconds, r.baselineSeconds, ratio, cli, r.toolPeakMb, r.baselinePeakMb,
-                  r.check.c_str());
+        std::snprintf(cli, sizeof cli, "%.3f | **%.2f** | %.2f–%.2f", r.cliSeconds, r.cliRatio, r.cliRatioMin,
+                      r.cliRatioMax);
+    std::snprintf(line, sizeof line, "| %s | %s | %s | %d | %d | %s | %.3f | %s | %d | %.0f / %.0f | %s |",
+                  r.operation.c_str(), r.scale.c_str(), r.baseline.c_str(), r.statements, r.commits, tool,
+                  r.baselineSeconds, cli, r.runs, r.cliPeakMb, r.baselinePeakMb, r.check.c_str());
     return line;
 }
 
 constexpr const char* kHeader =
-    "| Operation                    | Scale                  | Stmts  | Commits | Tool s | (inside) | "
-    "Baseline s | "
-    "Ratio | CLI s | CLI/baseline | CLI MB | Tool MB | isql MB | Same end state |\n"
-    "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|";
+    "| Operation | Scale | Firebird tool (baseline) | Stmts | Commits | Tool s | (inside) | Repaint gap s | Baseline s | "
+    "CLI s | CLI/baseline | spread | Runs | CLI / baseline MB | Same end state |\n"
+    "|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---|";
 
 int benchCommand(const std::vector<std::string>& args) {
     Options options;
@@ -93,6 +96,8 @@ int benchCommand(const std::vector<std::string>& args) {
             throw std::runtime_error("unknown option: " + a);
         }
     }
+    // A row the benchmark cannot run stops it here, before anything is built.
+    (void)operations();
     fs::create_directories(options.data);
     Bench bench(options);
 
@@ -114,7 +119,12 @@ int benchCommand(const std::vector<std::string>& args) {
         std::printf("%s\n", formatRow(row).c_str());
         std::fflush(stdout);
     };
+    if (wanted(options, "startup")) {
+        add(bench.measureStartup(false));
+        add(bench.measureStartup(true));
+    }
     fs::path zorvan10k;
+    std::string costs;
     for (const Scale& scale : scales) {
         const std::string rowsText = std::to_string(scale.rows);
         const fs::path zorvan =
@@ -129,6 +139,8 @@ int benchCommand(const std::vector<std::string>& args) {
             add(bench.measure(info, info.kind == DatabaseKind::Pdv ? pdvScale : zorvanScale,
                               info.kind == DatabaseKind::Pdv ? pdv : zorvan));
         }
+        // The command line's own cost, on the clearing where it weighs most.
+        if (wanted(options, "cost")) costs += bench.measureCommandLineCost(*findOperation("clear-pdv"), pdvScale, pdv);
     }
     // The pruning's cost grows with the size of its groups, not with the
     // database: one small database per group size, the same history size.
@@ -143,15 +155,23 @@ int benchCommand(const std::vector<std::string>& args) {
                               db));
         }
     }
+    if (!costs.empty()) {
+        std::printf("%s", costs.c_str());
+        report += costs;
+    }
     if (options.window && !zorvan10k.empty()) measureWindow(bench, options, zorvan10k, report);
 
-    char notes[768];
+    char notes[2048];
     std::snprintf(
         notes, sizeof notes,
-        "\nTool s: wall time of the tool's process; (inside): the operation alone, without process start "
-        "and engine load. Baseline s: wall time of isql-fb sending the same statements and commits. "
+        "\nTool s: wall time of the operation run in a process of its own through the library, as the window "
+        "runs it; (inside): the operation alone, without process start and engine load. Baseline s: wall time "
+        "of the Firebird tool doing the same job on its own copy (for a replay, isql-fb sending the same "
+        "statements and commits in transactions of the same parameters; for two tools, the sum). "
         "CLI s: wall time of quelvora-cli running the same operation (--yes --quiet, log to /dev/null, "
-        "run record written as it goes with --log). "
+        "run record written as it goes with --log, the month's history file in the benchmark's state "
+        "folder). CLI/baseline: the median of the ratios pair by pair, the pairs taken in turn (who goes "
+        "first alternates); spread: their smallest and largest. "
         "Medians of %d runs (%d for runs under %.0f s); peaks are the largest of the runs.\n",
         options.repeat, std::max(options.repeat, kShortRunRepeats), kShortRunSeconds);
     report += notes;

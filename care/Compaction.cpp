@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "care/Care.h"
 #include "care/CareFiles.h"
@@ -59,6 +65,46 @@ std::string differencesText(const std::vector<std::string>& differences) {
     return text;
 }
 
+// Counts a database on a thread of its own, away from the host (no status
+// text; the run's interruption is checked by the caller between steps).
+// However the caller leaves, the count is stopped between two tables and
+// waited for before its connection can go.
+class BackgroundCount {
+public:
+    BackgroundCount() = default;
+    ~BackgroundCount() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+    BackgroundCount(const BackgroundCount&) = delete;
+    BackgroundCount& operator=(const BackgroundCount&) = delete;
+
+    void start(db::Database& connection) {
+        begin([this, &connection] { return count(connection); });
+    }
+    // The contents, once counted; the count's error is this call's.
+    DatabaseContents get() { return result_.get(); }
+
+private:
+    struct Stopped : std::exception {};
+
+    void begin(std::function<DatabaseContents()> work) {
+        std::packaged_task<DatabaseContents()> task(std::move(work));
+        result_ = task.get_future();
+        thread_ = std::thread(std::move(task));
+    }
+
+    DatabaseContents count(db::Database& connection) {
+        return readContents(connection, [this](const std::string&) {
+            if (stop_.load()) throw Stopped();
+        });
+    }
+
+    std::atomic<bool> stop_{false};
+    std::future<DatabaseContents> result_;
+    std::thread thread_;
+};
+
 class Compaction {
 public:
     Compaction(Session& session, const CompactionChoice& choice)
@@ -101,11 +147,12 @@ private:
         }
         if (!target_.remote && !platform::canTakeOwnerOf(real_))
             throw OperationError("O banco " + real_ + compaction_texts::kOtherOwner);
-        // The frame's connection goes: the database closed to others takes
-        // one connection at a time, the backup's and then the one the
-        // compaction holds until the copy has the name.
+        // Replacing, the frame's connection goes: the database closed to
+        // others takes one connection at a time, the backup's and then the
+        // one the compaction holds until the copy has the name. Into a new
+        // file, it stays and counts the original.
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
-        session_.DB_GERAL.close();
+        if (replacing) session_.DB_GERAL.close();
         const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
         control_.setTotalSteps(replacing ? 5 : 4);
 
@@ -121,15 +168,21 @@ private:
         if (closed) closed->hold();
 
         step();
+        // The original is counted on a second core while the restore runs:
+        // the held connection (or, for --into, the frame's) is the
+        // counting's alone until it ends.
+        BackgroundCount original;
+        original.start(closed ? closed->connection() : session_.DB_GERAL);
         const std::string fresh = restore(backup, pageSize);
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
 
         step();
-        const DatabaseContents original = closed ? contentsOf(closed->connection()) : contentsOf(path_);
+        const DatabaseContents originalContents = original.get();
         step();
         if (beforeCheck()) beforeCheck()(freshConnection);
         const DatabaseContents copy = contentsOf(freshConnection);
-        if (const std::vector<std::string> differences = contentDifferences(original, copy); !differences.empty()) {
+        if (const std::vector<std::string> differences = contentDifferences(originalContents, copy);
+            !differences.empty()) {
             if (target_.remote) dropRemote(freshConnection);
             throw OperationError(differencesText(differences));
         }

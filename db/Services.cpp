@@ -173,21 +173,56 @@ void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
     detail::client().isc_service_start(status, &handle_->value, nullptr,
                                        static_cast<unsigned short>(request.size()), request.data());
     detail::check(status);
-    // The task's output, one line per query, until an empty line says it
-    // ended. An error of the task comes back in the status of a query.
-    const char items[] = {isc_info_svc_line};
-    char buffer[2048];
-    for (;;) {
-        detail::client().isc_service_query(status, &handle_->value, nullptr, 0, nullptr, sizeof items, items,
-                                           sizeof buffer, buffer);
+    // The task's output in blocks: a query returns once its buffer is full,
+    // the task ended or a second went by (gbak's verbose output of a
+    // 100-thousand-row database is some 6,500 lines, one query each read
+    // line by line). The buffer is small enough that a block comes every
+    // few tenths of a second: each line is handed on as its block comes, and
+    // a window repaints between blocks. An error of the task comes back in
+    // the status of a query; an empty block that is not a timeout says the
+    // task ended.
+    // The timeout as the service reads a sent item: a two-byte length, then
+    // the value (seconds).
+    const char send[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+    const char items[] = {isc_info_svc_to_eof};
+    char buffer[4096];
+    std::string pending;
+    for (bool ended = false; !ended;) {
+        detail::client().isc_service_query(status, &handle_->value, nullptr, sizeof send, send, sizeof items, items, sizeof buffer,
+                          buffer);
         detail::check(status);
-        const char* p = buffer;
-        if (*p != isc_info_svc_line) break;
-        const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(p + 1, 2));
-        if (length == 0) break;
-        if (length + 3 > sizeof buffer) break;
-        if (onLine) onLine(std::string(p + 3, length));
+        bool more = false;
+        bool empty = false;
+        for (const char* p = buffer; p < buffer + sizeof buffer && *p != isc_info_end;) {
+            const char item = *p++;
+            if (item == isc_info_svc_to_eof) {
+                if (p + 2 > buffer + sizeof buffer) break;
+                const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(p, 2));
+                p += 2;
+                if (length > static_cast<std::size_t>(buffer + sizeof buffer - p)) break;
+                pending.append(p, length);
+                p += length;
+                empty = length == 0;
+            } else if (item == isc_info_truncated || item == isc_info_svc_timeout ||
+                       item == isc_info_data_not_ready) {
+                more = true;
+            } else {
+                break;
+            }
+        }
+        ended = empty && !more;
+        if (!onLine) {
+            pending.clear();
+            continue;
+        }
+        std::size_t start = 0;
+        for (std::size_t cut = pending.find('\n'); cut != std::string::npos; cut = pending.find('\n', start)) {
+            onLine(pending.substr(start, cut - start));
+            start = cut + 1;
+        }
+        pending.erase(0, start);
     }
+    if (onLine && !pending.empty()) onLine(pending);
 }
 
 void ServiceManager::sweep(const std::string& databasePath, const std::function<void()>& whileWaiting) {

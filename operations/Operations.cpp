@@ -16,11 +16,12 @@
 
 namespace quelvora::operations {
 
+// Establishment 2 carries item 1 alone; user 5 has clients.
 constexpr CodeInput kEstablishmentCode{removal_texts::kInputCaption, removal_texts::kEstablishmentPrompt,
-                                       EstablishmentCode, "CÓDIGO"};
-constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt, "CÓDIGO"};
+                                       EstablishmentCode, "CÓDIGO", 2};
+constexpr CodeInput kUserCode{removal_texts::kInputCaption, removal_texts::kUserPrompt, StrToInt, "CÓDIGO", 5};
 constexpr CodeInput kRunNumber{"Desfazer uma execução", "Número da execução no histórico (1 é a mais recente):",
-                               readRunNumber, "N"};
+                               readRunNumber, "N", 1};
 
 namespace {
 

@@ -45,6 +45,9 @@ struct CodeInput {
     const char* prompt;
     std::int32_t (*read)(const std::string& answer);
     const char* argument;  // its name in the command line's usage
+    // A code of this kind that every reference database (quelvora-refdb)
+    // holds with rows bound to it: what the benchmark runs the row with.
+    std::int32_t sample;
 };
 // The codes the table's rows ask: an establishment's, a user's, a run's
 // number in the history.

@@ -1,5 +1,6 @@
 #include "platform/PrivateFiles.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/Paths.h"
@@ -257,14 +258,21 @@ bool AppendFile::syncSoon() {
 
 void AppendFile::syncWhenAsked() {
     std::unique_lock lock(mutex_);
+    auto lastSync = std::chrono::steady_clock::now() - kSyncInterval;
     for (;;) {
         changed_.wait(lock, [this] { return requested_ || stopping_; });
+        // Requests close together share one sync: the next waits until the
+        // interval since the last one started is over, or until sync()
+        // takes the request over.
+        changed_.wait_until(lock, lastSync + kSyncInterval, [this] { return !requested_ || stopping_; });
         if (stopping_) return;
+        if (!requested_) continue;
         // Every request up to here is served by this one sync: each was
         // made after its lines were written.
         requested_ = false;
         syncing_ = true;
         lock.unlock();
+        lastSync = std::chrono::steady_clock::now();
         std::error_code error;
         const bool synced = syncFile(error);
         lock.lock();
@@ -283,6 +291,7 @@ bool AppendFile::sync() {
         // covered by it too.
         std::unique_lock lock(mutex_);
         requested_ = false;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return !syncing_; });
         if (syncError_) {
             error_ = syncError_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -18,8 +19,12 @@ namespace quelvora::platform {
 // A sync asked for with syncSoon() is made by a thread of the file's own, so
 // that the writer does not wait for the disk; the appends stay in the
 // writer's thread, one write call each, so a killed process loses none.
+// Those syncs come at most once every kSyncInterval: a run that commits
+// every few milliseconds does not keep the disk busy with its record.
 class AppendFile {
 public:
+    static constexpr std::chrono::milliseconds kSyncInterval{250};
+
     // Opens the file, creating it when missing; isOpen() says whether it
     // worked and error() why not.
     explicit AppendFile(const std::string& path);
@@ -35,8 +40,9 @@ public:
     // Writes all of the text at the end of the file; false on any failure.
     bool append(std::string_view text);
     // Asks for what was written so far to be handed to the disk, and returns
-    // at once; requests that come while a sync is under way make one sync
-    // after it. False when an earlier such sync failed (error() says why).
+    // at once; the sync comes within kSyncInterval of the last one, and
+    // requests that come meanwhile share it. False when an earlier such sync
+    // failed (error() says why).
     bool syncSoon();
     // Hands what was written to the disk and returns when it is there, after
     // the sync under way if there is one; false when this sync or one asked

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The benchmark: the tool's own cost beside the database's work, at three
-# scales (about 10 thousand, 100 thousand and 1 million rows per database).
+# The benchmark: every operation of the table beside the Firebird tool that
+# does the same job (isql-fb replaying a clearing's or a removal's statements,
+# gfix -sweep, gbak -b + gbak -c, gbak -c, gstat -h), the command line's
+# start-up beside isql-fb's, at three scales (about 10 thousand, 100 thousand
+# and 1 million rows per database); medians of at least five runs, the pairs
+# taken in turn.
 #
-#   scripts/bench.sh            all three scales (several minutes)
-#   scripts/bench.sh --quick    the 10 thousand-row scale only
+#   scripts/bench.sh                the three scales (a long time at 1 million)
+#   scripts/bench.sh --quick        the 10 thousand-row scale only
+#   scripts/bench.sh --scale 100k   one scale
 #
-# Other options go to quelvora_bench (--repeat N, --only NAME,..., --no-window,
-# --scale 10k|100k|1M).
+# Other options go to quelvora_bench (--repeat N, --only NAME,..., --no-window).
 # Builds Release into build-bench; the reference databases are built once per
 # scale into build-bench/data and copied for every measurement. The table is
 # printed and written to build-bench/data/results.md.
@@ -15,7 +19,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 source scripts/isolated-home.sh
 
-command -v isql-fb >/dev/null || { echo "isql-fb is missing (apt-get install firebird3.0-utils)" >&2; exit 1; }
+# gstat is fbstat on Debian.
+for tool in isql-fb gbak gfix "gstat fbstat"; do
+  found=
+  for name in $tool; do command -v "$name" >/dev/null && found=1; done
+  [[ -n "$found" ]] || { echo "${tool%% *} is missing (apt-get install firebird3.0-utils)" >&2; exit 1; }
+done
 command -v xvfb-run >/dev/null || echo "xvfb-run is missing: the repaint under Xvfb is skipped (apt-get install xvfb)" >&2
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

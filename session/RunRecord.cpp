@@ -120,8 +120,9 @@ void RunRecord::backupMade(const std::string& file) { write(std::string(kBackupL
 
 void RunRecord::committed() {
     // What the database now keeps, the record keeps too, even through a
-    // power loss; the sync is made beside the run, which goes on. A failed
-    // one is heard at the next commit or at the end.
+    // power loss: the sync is made beside the run, which goes on, within a
+    // quarter of a second (commits closer together share one). A failed one
+    // is heard at the next commit or at the end.
     if (file_ && !file_->syncSoon()) lose();
 }
 
