@@ -972,6 +972,8 @@ struct ViewerSeen {
     std::vector<std::wstring> headings;
     std::vector<std::vector<std::wstring>> rows;
     std::vector<std::wstring> records;  // per row, once selected
+    std::wstring undoCaption;
+    std::vector<bool> undoEnabled;      // per row, once selected
 };
 
 ViewerSeen readViewer(HWND dialog) {
@@ -1004,7 +1006,9 @@ ViewerSeen readViewer(HWND dialog) {
         seen.rows.push_back(cells);
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         seen.records.push_back(textOf(record));
+        seen.undoEnabled.push_back(IsWindowEnabled(GetDlgItem(dialog, win::kHistoryUndoId)) != FALSE);
     }
+    seen.undoCaption = textOf(GetDlgItem(dialog, win::kHistoryUndoId));
     return seen;
 }
 
@@ -1042,6 +1046,7 @@ TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
         RunInfo info{"2024-05-02 10:00:00", "ana", "ZORVAN", "C:\\dados\\ZORVAN.FDB", "remove-user", {{"CODE", "5"}},
                      false};
         record.runStarted(info);
+        record.backupMade("C:\\dados\\ZORVAN-20240502-100000.fbk");
         StatementRecord statement;
         statement.sql = "DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5";
         statement.rowsAffected = 1;
@@ -1080,6 +1085,9 @@ TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
     EXPECT_NE(seen.records[1].find(L"\r\nparâmetro CODE: 5\r\n"), std::wstring::npos);
     EXPECT_NE(seen.records[1].find(L", 1 linha(s): DELETE FROM SCA_SENHA WHERE SEN_CODIGO = 5\r\n"),
               std::wstring::npos);
+    // Only the run with a backup can be undone.
+    EXPECT_EQ(seen.undoCaption, L"Desfazer esta execução");
+    EXPECT_EQ(seen.undoEnabled, (std::vector<bool>{false, true}));
 }
 
 // The first run on a new account: the state folder and its parents do not
