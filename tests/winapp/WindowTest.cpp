@@ -1113,7 +1113,7 @@ TEST_F(WindowTest, FirstRunMakesTheStateFolderAndTheHistoryListsIt) {
     const ViewerSeen seen = openHistory(*w_);
     EXPECT_FALSE(seen.noticeShown);
     ASSERT_EQ(seen.rows.size(), 1u);
-    EXPECT_EQ(seen.rows[0][2], L"clear");
+    EXPECT_EQ(seen.rows[0][2], L"Limpeza de tabelas");
     EXPECT_EQ(seen.rows[0][3], L"C:\\VEXA\\ZORVAN\\BD\\ZORVAN.FDB");
 }
 
