@@ -40,7 +40,41 @@ using AnyMember = std::variant<MemberOf<QGroupBox>, MemberOf<QLineEdit>, MemberO
                             MemberOf<QPlainTextEdit>, MemberOf<QLabel>, MemberOf<QPushButton>,
                             MemberOf<QFrame>, MemberOf<QCheckBox>, MemberOf<QStatusBar>>;
 
-// The member of each control of the design table, in the table's order.
+// The kind of control each widget class stands for.
+template <typename Widget>
+constexpr bool standsFor(design::Widget kind) {
+    using enum design::Widget;
+    if constexpr (std::is_same_v<Widget, QGroupBox>) return kind == RadioGroup || kind == GroupBox;
+    if constexpr (std::is_same_v<Widget, QLineEdit>) return kind == Edit;
+    if constexpr (std::is_same_v<Widget, QTableView>) return kind == Grid;
+    if constexpr (std::is_same_v<Widget, QPlainTextEdit>) return kind == Log;
+    if constexpr (std::is_same_v<Widget, QLabel>) return kind == Label;
+    if constexpr (std::is_same_v<Widget, QPushButton>) return kind == Button;
+    if constexpr (std::is_same_v<Widget, QFrame>) return kind == Bevel;
+    if constexpr (std::is_same_v<Widget, QCheckBox>) return kind == CheckBox;
+    if constexpr (std::is_same_v<Widget, QStatusBar>) return kind == StatusBar;
+    return false;
+}
+
+// A design row's widget, by its kind.
+QWidget* newWidget(design::Widget kind, QWidget* parent) {
+    switch (kind) {
+        case design::Widget::RadioGroup:
+        case design::Widget::GroupBox: return new QGroupBox(parent);
+        case design::Widget::Edit: return new QLineEdit(parent);
+        case design::Widget::Grid: return new QTableView(parent);
+        case design::Widget::Log: return new QPlainTextEdit(parent);
+        case design::Widget::Label: return new QLabel(parent);
+        case design::Widget::Button: return new QPushButton(parent);
+        case design::Widget::Bevel: return new QFrame(parent);
+        case design::Widget::CheckBox: return new QCheckBox(parent);
+        case design::Widget::StatusBar: return new QStatusBar(parent);
+    }
+    return new QWidget(parent);
+}
+
+// The members the window's code names its controls by. A control without
+// one (a further operation's button) is reached through widget() alone.
 struct Member {
     Control control;
     AnyMember member;
@@ -65,18 +99,20 @@ constexpr Member kMembers[] = {
     {btnFechar, &W::btnFechar},
     {sbr_Msg, &W::sbr_Msg},
 };
-constexpr bool membersInTableOrder() {
-    if (std::size(kMembers) != std::size(design::kControls)) return false;
-    for (std::size_t i = 0; i < std::size(kMembers); ++i)
-        if (kMembers[i].control != design::kControls[i].control) return false;
+// Each member's class is the kind its row names.
+constexpr bool membersOfTheirRowsKind() {
+    for (const Member& m : kMembers) {
+        const bool same = std::visit(
+            [&](auto member) {
+                using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<W&>().*member)>>;
+                return standsFor<Widget>(design::row(m.control).kind);
+            },
+            m.member);
+        if (!same) return false;
+    }
     return true;
 }
-static_assert(membersInTableOrder());
-
-// The only parent a design row names.
-constexpr MemberOf<QGroupBox> parentMember(Control parent) {
-    return parent == gbx_Caminho ? &W::gbx_Caminho : nullptr;
-}
+static_assert(membersOfTheirRowsKind());
 
 QRect qRect(const design::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
@@ -124,26 +160,33 @@ void setInfoBackground(QWidget* widget) {
 
 QWidget* Tfrm_Quelvora::widget(Control control) const {
     const auto index = static_cast<std::size_t>(control);
-    if (index >= std::size(kMembers)) return nullptr;
-    return std::visit([this](auto member) -> QWidget* { return this->*member; }, kMembers[index].member);
+    return index < widgets_.size() ? widgets_[index] : nullptr;
 }
 
 void Tfrm_Quelvora::createControls() {
-    std::array<QWidget*, std::size(design::kControls)> widgets{};
-    for (std::size_t i = 0; i < widgets.size(); ++i) {
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
         const design::ControlRow& control = design::kControls[i];
-        const MemberOf<QGroupBox> parentBox = parentMember(control.parent);
-        QWidget* parent = parentBox != nullptr ? static_cast<QWidget*>(this->*parentBox) : this;
-        widgets[i] = std::visit(
-            [&](auto member) -> QWidget* {
-                using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                auto* widget = new Widget(parent);
-                this->*member = widget;
-                setUp(widget, control);
-                return widget;
-            },
-            kMembers[i].member);
+        QWidget* parent = control.parent == Control::None ? this : widgets_[static_cast<std::size_t>(control.parent)];
+        QWidget* widget = newWidget(control.kind, parent);
+        widgets_[i] = widget;
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            setUp(button, control);
+        else if (auto* box = qobject_cast<QCheckBox*>(widget))
+            setUp(box, control);
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            setUp(group, control);
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            setUp(label, control);
+        else
+            setUp(widget, control);
     }
+    for (const Member& m : kMembers)
+        std::visit(
+            [&](auto member) {
+                using Widget = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                this->*member = static_cast<Widget*>(widgets_[static_cast<std::size_t>(m.control)]);
+            },
+            m.member);
 
     rg_BancoItems = new QButtonGroup(this);
     for (int i = 0; i < 2; ++i)
@@ -223,12 +266,12 @@ void Tfrm_Quelvora::createControls() {
     sbr_Msg->addPermanentWidget(lbl_Resumo);
     lbl_Resumo->hide();
 
-    for (std::size_t i = 0; i < widgets.size(); ++i) {
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
         QRect designed = qRect(design::kControls[i].design);
         // A wider substitute for Tahoma must not cut Label1's caption off.
-        if (qobject_cast<QLabel*>(widgets[i]) != nullptr)
-            designed.setWidth(std::max(designed.width(), widgets[i]->sizeHint().width()));
-        layout_.place(widgets[i], designed, design::kControls[i].anchors);
+        if (qobject_cast<QLabel*>(widgets_[i]) != nullptr)
+            designed.setWidth(std::max(designed.width(), widgets_[i]->sizeHint().width()));
+        layout_.place(widgets_[i], designed, design::kControls[i].anchors);
     }
     for (int i = 0; i < 2; ++i)
         layout_.place(rg_BancoItem(i), qRect(design::databaseKindItemRect(i)), AnchorLeft | AnchorTop);

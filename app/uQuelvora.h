@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <array>
 
 #include "app/AnchorLayout.h"
 #include "catalog/CatalogTable.h"
@@ -182,6 +183,8 @@ private:
     QButtonGroup* rg_BancoItems = nullptr;
     // The context menu's actions in the order of the model's entries.
     std::vector<QAction*> menuActions_;
+    // Every control of the design table, at the place of its enumerator.
+    std::array<QWidget*, kControlCount> widgets_{};
     AnchorLayout layout_;
     bool shown_ = false;
     bool busy_ = false;

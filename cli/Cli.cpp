@@ -11,6 +11,7 @@
 #include "cli/JsonReport.h"
 #include "cli/Options.h"
 #include "cli/Printing.h"
+#include "cli/RunStatus.h"
 #include "operations/RunService.h"
 #include "db/ClientLibrary.h"
 #include "db/DbError.h"
@@ -53,8 +54,6 @@ bool asksConfirmation(const Prepared& p) {
     request.care = {o.backupFile, o.into, o.replace, !o.noKeep};
     return !o.operation->confirmation(request).empty();
 }
-
-void tellError(std::ostream& err, const std::string& message) { err << errorBoxText(message) << "\n" << std::flush; }
 
 // Reads the options, the settings and the marks, and converts the code by
 // the operation's own rule and message. An error is told on stderr and gives
@@ -150,84 +149,6 @@ public:
 private:
     const std::function<void(RunControl*)>& onSession_;
 };
-
-// The run record of --log, told on stderr however the run ends when it could
-// not be written whole.
-class LogOption {
-public:
-    LogOption(const std::optional<std::string>& path, std::ostream& err) : path_(path), err_(err) {
-        // Opened (created) when the run starts: a refused confirmation leaves none.
-        if (path_) record_.emplace(*path_);
-    }
-    ~LogOption() {
-        if (!record_ || record_->written()) return;
-        err_ << "quelvora-cli: não foi possível gravar o registro em " << *path_ << ": " << record_->failure()
-             << "\n"
-             << std::flush;
-    }
-    LogOption(const LogOption&) = delete;
-    LogOption& operator=(const LogOption&) = delete;
-
-    void observe(RunControl& control) {
-        if (record_) control.addObserver(&*record_);
-    }
-    bool lost() const { return record_ && !record_->written(); }
-
-private:
-    const std::optional<std::string>& path_;
-    std::ostream& err_;
-    std::optional<RunRecord> record_;
-};
-
-// The exit status of one run (or of the step after it), and what stderr
-// says of how it ended.
-int statusOf(const operations::RunOutcome& outcome, const Operation& operation, const CliHost& host,
-             const LogOption& log, std::ostream& err) {
-    auto refused = [&] {
-        err << (host.interruptedAtPrompt() ? "Interrompido: nada foi enviado.\n"
-                                           : "Confirmação recusada: nada foi enviado.\n")
-            << std::flush;
-        return host.interruptedAtPrompt() ? kExitInterrupted : kExitRefused;
-    };
-    switch (outcome.end) {
-        case operations::RunEnd::Refused:
-            return refused();
-        case operations::RunEnd::BackupFailed:
-            // Logged as well; nothing was sent.
-            tellError(err, outcome.error);
-            return kExitConnection;
-        case operations::RunEnd::Interrupted:
-            // A care operation replaces nothing until its last step: stopped, it
-            // left the database as it was.
-            err << (!operation.appears.button ? "Interrompido pelo usuário; nada foi substituído e os "
-                                                    "arquivos temporários foram apagados.\n"
-                                                  : "Interrompido pelo usuário; o que foi feito até o "
-                                                    "comando em andamento foi gravado.\n")
-                << std::flush;
-            return kExitInterrupted;
-        case operations::RunEnd::WrongKind:
-            // Logged, as every failure entry; nothing was sent.
-            return kExitRefused;
-        case operations::RunEnd::Failed:
-            // Told as a failure entry of the log, which the record counts.
-            if (outcome.errorLogged) return kExitFailures;
-            if (outcome.databaseError) {
-                tellError(err, outcome.error);
-                return kExitFailures;
-            }
-            // A confirmation the operation asks inside its frame, refused.
-            if (host.confirmationRefused() && host.interruptedAtPrompt()) return refused();
-            tellError(err, outcome.error);
-            if (host.confirmationRefused()) return kExitRefused;
-            // Refused before the frame opened (a user code below 1): nothing sent.
-            return outcome.frameOpened ? kExitFailures : kExitRefused;
-        case operations::RunEnd::Done:
-            break;
-    }
-    if (!outcome.summary.connected) return kExitConnection;
-    if (outcome.summary.failures > 0) return kExitFailures;
-    return log.lost() ? kExitOutputLost : kExitOk;
-}
 
 // What the terminal says before a question: the database and what the
 // answer applies to.

@@ -1,5 +1,5 @@
 // The main window's controls: the standard control of each row of the design
-// table, their fonts, hints, names and places, and the grid over the catalog.
+// table, their fonts, hints, names and places.
 
 #include "winapp/MainWindow.h"
 
@@ -17,53 +17,34 @@ namespace quelvora::win {
 
 namespace {
 
-// The column of the grid that shows the mark picture, and the one whose
-// numbers are right-aligned: the list view aligns its first column left
-// whatever it is told, so both are drawn here.
-constexpr int kIdColumn = 0;
-constexpr int kNameColumn = 1;
-constexpr int kMarkColumn = 2;
-
-// What kind of standard control each row of the design table is, in the
-// table's order.
+// The standard control of each kind of design row.
 struct ControlKind {
     const wchar_t* className;
     DWORD style;
     DWORD exStyle = 0;
 };
-constexpr DWORD kPushButton = BS_PUSHBUTTON;
 // Not a tab stop: only the log, the kind, the path and the grid are.
 constexpr DWORD kCheckBox = BS_AUTOCHECKBOX;
 // clang-format off
 constexpr ControlKind kKinds[] = {
-    {L"BUTTON",        BS_GROUPBOX},                                                      // rg_Banco
-    {L"BUTTON",        BS_GROUPBOX | WS_GROUP},                                           // gbx_Caminho
-    {L"EDIT",          ES_AUTOHSCROLL | WS_TABSTOP,                     WS_EX_CLIENTEDGE}, // edt_Caminho
+    {L"BUTTON",        BS_GROUPBOX},                                                      // RadioGroup
+    {L"BUTTON",        BS_GROUPBOX | WS_GROUP},                                           // GroupBox
+    {L"EDIT",          ES_AUTOHSCROLL | WS_TABSTOP,                     WS_EX_CLIENTEDGE}, // Edit
     {WC_LISTVIEWW,     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_SHAREIMAGELISTS |
-                       WS_TABSTOP,                                      WS_EX_CLIENTEDGE}, // dbg_Tabelas
+                       WS_TABSTOP,                                      WS_EX_CLIENTEDGE}, // Grid
     {L"EDIT",          ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
-                                                                        WS_EX_CLIENTEDGE}, // mmo_Log
-    {L"STATIC",        SS_LEFT | SS_NOPREFIX},                                            // Label1
-    {L"BUTTON",        kPushButton},                                 // btn_Remover_Estabelecimento_Zorvan
-    {L"BUTTON",        kPushButton},                                 // btn_Remover_Local_99
-    {L"BUTTON",        kPushButton},                                 // btn_Remover_Usuario
-    {L"BUTTON",        kPushButton},                                 // btn_AbrirSelecao
-    {L"BUTTON",        kPushButton},                                 // btn_SalvarSelecao
-    {L"STATIC",        SS_ETCHEDHORZ},                               // Bevel1
-    {L"BUTTON",        kPushButton},                                 // btnIniciar
-    {L"BUTTON",        kCheckBox},                                   // cb_Produtos
-    {L"BUTTON",        kCheckBox},                                   // cb_Tabelas
-    {L"BUTTON",        kPushButton},                                 // btnFechar
+                                                                        WS_EX_CLIENTEDGE}, // Log
+    {L"STATIC",        SS_LEFT | SS_NOPREFIX},                                            // Label
+    {L"BUTTON",        BS_PUSHBUTTON},                                                    // Button
+    {L"STATIC",        SS_ETCHEDHORZ},                                                    // Bevel
+    {L"BUTTON",        kCheckBox},                                                        // CheckBox
     // Placed by the window's anchors, not by the status bar's own rule.
-    {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER},                // sbr_Msg
+    {STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER},                // StatusBar
 };
 // clang-format on
-static_assert(std::size(kKinds) == std::size(design::kControls));
+static_assert(std::size(kKinds) == static_cast<std::size_t>(design::Widget::StatusBar) + 1);
 
-bool isPushButton(Control control) {
-    const ControlKind& kind = kKinds[static_cast<int>(control)];
-    return kind.style == kPushButton && std::wstring_view(kind.className) == L"BUTTON";
-}
+const ControlKind& kindOf(const design::ControlRow& row) { return kKinds[static_cast<int>(row.kind)]; }
 
 // Push buttons of this window never take the keyboard focus: each has a key
 // instead. The standard button takes the focus on a mouse press, so the
@@ -136,10 +117,10 @@ void MainWindow::createControls() {
     };
     for (std::size_t i = 0; i < std::size(design::kControls); ++i) {
         const design::ControlRow& row = design::kControls[i];
-        const ControlKind& kind = kKinds[i];
+        const ControlKind& kind = kindOf(row);
         const std::wstring caption = row.caption != nullptr ? wide(row.caption) : std::wstring();
         controls_[i] = create(kind.className, caption, kind.style, kind.exStyle, controlId(row.control));
-        if (isPushButton(row.control)) SetWindowSubclass(controls_[i], noFocusButton, 0, 0);
+        if (row.kind == design::Widget::Button) SetWindowSubclass(controls_[i], noFocusButton, 0, 0);
         // The kind's items follow their group box: the tab order (the z-order)
         // goes from the log to the selected kind, the path and the grid.
         if (row.control == Control::rg_Banco) {
@@ -170,48 +151,6 @@ void MainWindow::createControls() {
     progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0,
                                 control(Control::sbr_Msg), nullptr, instance, nullptr);
     setStatusText({});
-}
-
-void MainWindow::createGridColumns() {
-    HWND grid = control(Control::dbg_Tabelas);
-    for (int i = 0; i < static_cast<int>(std::size(design::kGridColumns)); ++i) {
-        const design::GridColumn& column = design::kGridColumns[i];
-        std::wstring title = wide(column.title);
-        LVCOLUMNW c{};
-        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        c.fmt = column.titleAlignment == design::ColumnAlignment::Right    ? LVCFMT_RIGHT
-                : column.titleAlignment == design::ColumnAlignment::Centre ? LVCFMT_CENTER
-                                                                           : LVCFMT_LEFT;
-        c.cx = scaled(column.width, dpi_);
-        c.pszText = title.data();
-        c.iSubItem = i;
-        if (ListView_GetColumnWidth(grid, i) > 0)
-            ListView_SetColumn(grid, i, &c);
-        else
-            ListView_InsertColumn(grid, i, &c);
-    }
-}
-
-void MainWindow::fitGridColumns() {
-    // The header's margins are wider than the Qt header's: at the designed
-    // widths "Limpar" would show cut. A column widens to its title; the names' column gives the room back
-    // when the three would no longer fit beside the vertical bar, which the
-    // catalog's rows always need.
-    HWND grid = control(Control::dbg_Tabelas);
-    RECT client;
-    GetClientRect(grid, &client);
-    int room = client.right;
-    if (!(GetWindowLongPtrW(grid, GWL_STYLE) & WS_VSCROLL)) room -= GetSystemMetrics(SM_CXVSCROLL);
-    std::array<int, std::size(design::kGridColumns)> widths{};
-    int total = 0;
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        const std::wstring title = wide(design::kGridColumns[i].title);
-        widths[i] = std::max(scaled(design::kGridColumns[i].width, dpi_), columnTitleWidth(grid, title));
-        total += widths[i];
-    }
-    if (total > room) widths[kNameColumn] = std::max(0, widths[kNameColumn] - (total - room));
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        ListView_SetColumnWidth(grid, static_cast<int>(i), widths[i]);
 }
 
 void MainWindow::createHints() {
@@ -356,115 +295,6 @@ void MainWindow::dpiChanged(UINT dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     layOut();
     fitGridColumns();
-}
-
-// ---------------------------------------------------------------------------
-// The grid
-
-void MainWindow::gridText(NMLVDISPINFOW& info) {
-    if (!(info.item.mask & LVIF_TEXT) || info.item.cchTextMax <= 0) return;
-    const auto& records = CDS_TABELAS.records();
-    if (info.item.iItem < 0 || info.item.iItem >= static_cast<int>(records.size())) return;
-    const CatalogRecord& record = records[static_cast<std::size_t>(info.item.iItem)];
-    switch (info.item.iSubItem) {
-        case kIdColumn:
-            gridTextBuffer_ = std::to_wstring(record.TABELA_ORDEM);
-            break;
-        case 1:
-            gridTextBuffer_ = wide(record.DESCRICAO);
-            break;
-        case kMarkColumn:
-            // Read by assistive technology; the picture is drawn over it.
-            gridTextBuffer_ = wide(design::markText(record.EXCLUIR == "S"));
-            break;
-        default:
-            gridTextBuffer_.clear();
-            break;
-    }
-    const std::size_t length =
-        std::min(gridTextBuffer_.size(), static_cast<std::size_t>(info.item.cchTextMax - 1));
-    std::copy_n(gridTextBuffer_.data(), length, info.item.pszText);
-    info.item.pszText[length] = L'\0';
-}
-
-LRESULT MainWindow::drawGridCell(NMLVCUSTOMDRAW& draw) {
-    switch (draw.nmcd.dwDrawStage) {
-        case CDDS_PREPAINT:
-            return CDRF_NOTIFYITEMDRAW;
-        case CDDS_ITEMPREPAINT:
-            return CDRF_NOTIFYSUBITEMDRAW;
-        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-            break;
-        default:
-            return CDRF_DODEFAULT;
-    }
-    if (draw.iSubItem != kIdColumn && draw.iSubItem != kMarkColumn) return CDRF_DODEFAULT;
-    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-    const auto& records = CDS_TABELAS.records();
-    if (row < 0 || row >= static_cast<int>(records.size())) return CDRF_DODEFAULT;
-
-    HWND grid = draw.nmcd.hdr.hwndFrom;
-    RECT cell{};
-    cell.top = draw.iSubItem;
-    cell.left = draw.iSubItem == kIdColumn ? LVIR_LABEL : LVIR_BOUNDS;
-    SendMessageW(grid, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-    const bool selected = ListView_GetItemState(grid, row, LVIS_SELECTED) != 0;
-    const bool focused = GetFocus() == grid;
-    const COLORREF background = !selected ? GetSysColor(COLOR_INFOBK)
-                                : focused ? GetSysColor(COLOR_HIGHLIGHT)
-                                          : GetSysColor(COLOR_BTNFACE);
-    HDC dc = draw.nmcd.hdc;
-    HBRUSH brush = CreateSolidBrush(background);
-    RECT inside = cell;
-    inside.bottom -= 1;  // the grid line below
-    FillRect(dc, &inside, brush);
-    DeleteObject(brush);
-    const CatalogRecord& record = records[static_cast<std::size_t>(row)];
-    if (draw.iSubItem == kIdColumn) {
-        const std::wstring number = std::to_wstring(record.TABELA_ORDEM);
-        RECT text = inside;
-        text.right -= scaled(4, dpi_);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc,
-                     selected && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_INFOTEXT));
-        DrawTextW(dc, number.c_str(), static_cast<int>(number.size()), &text,
-                  DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    } else {
-        // Only "S" is a mark; any other value shows the other picture.
-        ImageList_Draw(markPictures_, record.EXCLUIR == "S" ? kExcluirPicture : kNaoExcluirPicture, dc,
-                       cell.left + scaled(design::kMarkPictureOffset, dpi_), cell.top, ILD_TRANSPARENT);
-    }
-    return CDRF_SKIPDEFAULT;
-}
-
-void MainWindow::catalogChanged(CatalogTable::Change change, int row) {
-    // The mark's text changed: a screen reader reads it again.
-    if (change == CatalogTable::Change::Record && row >= 0)
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control(Control::dbg_Tabelas), OBJID_CLIENT, row + 1);
-    // A catalog is built a row at a time and a group marked an entry at a
-    // time, each a change; the list view spends tens of milliseconds on each
-    // change of its current row. The grid catches up once, when the messages
-    // that wait are handled.
-    if (gridSyncPosted_) return;
-    gridSyncPosted_ = true;
-    PostMessageW(window_, kSyncGrid, 0, 0);
-}
-
-void MainWindow::syncGrid() {
-    gridSyncPosted_ = false;
-    HWND grid = control(Control::dbg_Tabelas);
-    if (ListView_GetItemCount(grid) != CDS_TABELAS.recordCount())
-        ListView_SetItemCountEx(grid, CDS_TABELAS.recordCount(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
-    InvalidateRect(grid, nullptr, FALSE);
-    const int row = CDS_TABELAS.recNo();
-    const int selected = ListView_GetNextItem(grid, -1, LVNI_SELECTED);
-    if (row < 0 || selected == row) return;
-    syncingCursor_ = true;
-    constexpr UINT kCurrent = LVIS_SELECTED | LVIS_FOCUSED;
-    if (selected >= 0) ListView_SetItemState(grid, selected, 0, kCurrent);
-    ListView_SetItemState(grid, row, kCurrent, kCurrent);
-    ListView_EnsureVisible(grid, row, FALSE);
-    syncingCursor_ = false;
 }
 
 }  // namespace quelvora::win

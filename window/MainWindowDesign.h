@@ -54,8 +54,12 @@ constexpr Rect anchoredRect(const Rect& designed, Size parentDesign, Size parent
     return r;
 }
 
+// What kind of standard control a row is; each window makes its own of it.
+enum class Widget { RadioGroup, GroupBox, Edit, Grid, Log, Label, Button, Bevel, CheckBox, StatusBar };
+
 struct ControlRow {
     Control control;
+    Widget kind;
     Rect design;  // at 96 DPI, in the parent's client area
     int anchors;
     const char* caption = nullptr;
@@ -97,40 +101,41 @@ inline constexpr const char* kRemoverUsuarioHint =
 // The table's rows name the controls and anchors without their scopes.
 namespace table {
 using enum Control;
+using enum Widget;
 inline constexpr int L = AnchorLeft, T = AnchorTop, R = AnchorRight, B = AnchorBottom;
 
 // clang-format off
 inline constexpr ControlRow kControls[] = {
-    // control                           left, top, width, height   anchors
-    {rg_Banco,                           {  8,   8, 345,  41},      L | T,         " Banco de Dados "},
-    {gbx_Caminho,                        {360,   8, 418,  41},      L | T | R,     " Caminho "},
-    {edt_Caminho,                        {  9,  14, 402,  21},      L | T | R,     nullptr, 0, nullptr,
+    // control                           kind         left, top, width, height   anchors
+    {rg_Banco,                           RadioGroup, {  8,   8, 345,  41},      L | T,         " Banco de Dados "},
+    {gbx_Caminho,                        GroupBox,   {360,   8, 418,  41},      L | T | R,     " Caminho "},
+    {edt_Caminho,                        Edit,       {  9,  14, 402,  21},      L | T | R,     nullptr, 0, nullptr,
      "Caminho do banco de dados", gbx_Caminho},
-    {dbg_Tabelas,                        {  8,  56, 345, 397},      L | T | B,     nullptr, 0, kGridHint, "Tabelas"},
-    {mmo_Log,                            {360,  48, 419, 321},      L | T | R | B, nullptr, 0, nullptr,
+    {dbg_Tabelas,                        Grid,       {  8,  56, 345, 397},      L | T | B,     nullptr, 0, kGridHint, "Tabelas"},
+    {mmo_Log,                            Log,        {360,  48, 419, 321},      L | T | R | B, nullptr, 0, nullptr,
      "Log de processamento"},
     // Its width grows to fit its caption, as an auto-sized label does.
-    {Label1,                             {360, 374, 122,  16},      L | B,         "Outras Operações:"},
-    {btn_Remover_Estabelecimento_Zorvan, {360, 392, 417,  31},      L | B,
+    {Label1,                             Label,      {360, 374, 122,  16},      L | B,         "Outras Operações:"},
+    {btn_Remover_Estabelecimento_Zorvan, Button,     {360, 392, 417,  31},      L | B,
      "Remover um Estabelecimento específico do Banco de Dados do ZORVAN", 'E', kRemoverEstabelecimentoHint},
-    {btn_Remover_Local_99,               {360, 422, 417,  31},      L | B,
+    {btn_Remover_Local_99,               Button,     {360, 422, 417,  31},      L | B,
      "Remover o local '99' (parcial) do Banco de Dados do ZORVAN",        '9', kRemoverLocal99Hint},
-    {btn_Remover_Usuario,                {360, 452, 417,  31},      L | B,
+    {btn_Remover_Usuario,                Button,     {360, 452, 417,  31},      L | B,
      "Remover usuário do Banco de dados do ZORVAN",                       'U', kRemoverUsuarioHint},
-    {btn_AbrirSelecao,                   {  8, 452, 185,  31},      L | B,
+    {btn_AbrirSelecao,                   Button,     {  8, 452, 185,  31},      L | B,
      "Abrir a última seleção das tabelas",                                'A',
      "Carrega as marcações salvas pela última vez."},
-    {btn_SalvarSelecao,                  {192, 452, 161,  31},      L | B,
+    {btn_SalvarSelecao,                  Button,     {192, 452, 161,  31},      L | B,
      "Salvar a seleção das tabelas",                                      'S',
      "Salva as marcações atuais das tabelas para uso posterior."},
-    {Bevel1,                             {  9, 495, 770,   2},      L | B},
-    {btnIniciar,                         {  8, 502, 346,  33},      L | B,
+    {Bevel1,                             Bevel,      {  9, 495, 770,   2},      L | B},
+    {btnIniciar,                         Button,     {  8, 502, 346,  33},      L | B,
      "Limpar tabelas selecionadas na lista",                              'L',
      "Exclui os dados e inicializa o Generator das tabelas selecionadas.\r\n"},
-    {cb_Produtos,                        {361, 512,  73,  17},      L | B,         " Produtos"},
-    {cb_Tabelas,                         {441, 512,  64,  17},      L | B,         " Tabelas"},
-    {btnFechar,                          {520, 502, 260,  33},      R | B,         "Fechar", 'F'},
-    {sbr_Msg,                            {  0, 543, 784,  19},      L | R | B,     nullptr, 0, nullptr,
+    {cb_Produtos,                        CheckBox,   {361, 512,  73,  17},      L | B,         " Produtos"},
+    {cb_Tabelas,                         CheckBox,   {441, 512,  64,  17},      L | B,         " Tabelas"},
+    {btnFechar,                          Button,     {520, 502, 260,  33},      R | B,         "Fechar", 'F'},
+    {sbr_Msg,                            StatusBar,  {  0, 543, 784,  19},      L | R | B,     nullptr, 0, nullptr,
      "Barra de status"},
 };
 // clang-format on
