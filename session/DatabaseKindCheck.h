@@ -36,7 +36,7 @@ public:
     using LoggedFailure::LoggedFailure;
 };
 
-// "O banco de dados PATH é do PDV, não do ZORVAN escolhido: nada foi enviado."
+// "O banco de dados PATH é do PDV, não do ZORVAN: nada foi enviado."
 std::string wrongKindText(const std::string& path, DatabaseKind chosen, std::optional<DatabaseKind> found);
 
 }  // namespace quelvora
