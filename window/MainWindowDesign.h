@@ -149,6 +149,16 @@ constexpr bool rowsInControlOrder() {
     return static_cast<int>(std::size(kControls)) == kControlCount;
 }
 static_assert(rowsInControlOrder());
+// A parent comes before its children (a window makes them in the table's
+// order) and is a group box.
+constexpr bool parentsFirst() {
+    for (const ControlRow& r : kControls) {
+        if (r.parent == Control::None) continue;
+        if (r.parent >= r.control || kControls[static_cast<int>(r.parent)].kind != Widget::GroupBox) return false;
+    }
+    return true;
+}
+static_assert(parentsFirst());
 
 constexpr const ControlRow& row(Control control) { return kControls[static_cast<int>(control)]; }
 
