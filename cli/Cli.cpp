@@ -72,10 +72,15 @@ std::optional<int> prepare(const std::vector<std::string>& args, Terminal& termi
             return kExitOk;
         }
         if (p.options.version) {
-            // The settings may name the client; what else they hold is no
-            // concern of --version.
+            // The settings may name the client; what else they hold, and a
+            // settings file that is missing or no file, is no concern of
+            // --version.
             std::ostringstream problems;
-            const Settings settings = readSettings(p.options.settings, operations, problems);
+            Settings settings;
+            try {
+                settings = readSettings(p.options.settings, operations, problems);
+            } catch (const UsageError&) {
+            }
             for (const std::string& line : db::versionLines("quelvora-cli", settings.clientLibrary))
                 terminal.out << line << "\n";
             terminal.out << std::flush;

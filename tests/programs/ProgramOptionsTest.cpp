@@ -74,6 +74,21 @@ std::vector<ProgramCase> versionCases() {
 INSTANTIATE_TEST_SUITE_P(Programs, VersionTest, ::testing::ValuesIn(versionCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file named but missing, or a folder, is the runs' concern:
+// --version still says which client it loaded (the package's test names one
+// that does not exist).
+TEST(CliVersion, NamedSettingsFileThatIsNoFileDoesNotStopIt) {
+    TempDir dir;
+    for (const std::string& named : {dir.file("quelvora.conf"), dir.path().string()}) {
+        std::vector<std::string> environment = kNoDisplay;
+        environment.push_back("QUELVORA_SETTINGS=" + named);
+        const CliResult result = runWith(QUELVORA_CLI, {"--version"}, environment);
+        EXPECT_EQ(result.status, 0) << named << ": " << result.err;
+        EXPECT_TRUE(result.out.starts_with("quelvora-cli " QUELVORA_PROJECT_VERSION " (cliente Firebird "))
+            << result.out;
+    }
+}
+
 // --- --help ---------------------------------------------------------------
 
 struct HelpCase {
