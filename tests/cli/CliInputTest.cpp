@@ -222,21 +222,14 @@ TEST_F(CliTest, SettingsProblemsComeFirstOnStderrAsAtTheWindowsStartUp) {
     const std::string expected =
         "quelvora-cli: " + settingsFile +
         ":2: chave desconhecida \"foo\" (as chaves são user_name, password, lc_ctype, zorvan_path, pdv_path, "
-        "selection_path, backup_before_run, backup_folder, verify_backup, after_run, client_library); linha "
-        "ignorada\n"
-        "quelvora-cli: " +
-        settingsFile +
-        ":3: linha fora do formato \"chave = valor\"; linha ignorada\n"
-        "quelvora-cli: " +
-        settingsFile +
+        "selection_path, backup_before_run, backup_folder, verify_backup, after_run, client_library); linha ignorada\n"
+        "quelvora-cli: " + settingsFile + ":3: linha fora do formato \"chave = valor\"; linha ignorada\n"
+        "quelvora-cli: " + settingsFile +
         ":4: conjunto de caracteres desconhecido em lc_ctype: \"KLINGON\" (use UTF8, UNICODE_FSS, WIN1252 ou "
         "ISO8859_1); linha ignorada\n"
-        "quelvora-cli: " +
-        settingsFile +
-        ": o arquivo guarda a senha e pode ser lido por outros usuários (permissões 0644); restrinja-o ao "
-        "dono: "
-        "chmod 600 " +
-        settingsFile + "\n";
+        "quelvora-cli: " + settingsFile +
+        ": o arquivo guarda a senha e pode ser lido por outros usuários (permissões 0644); restrinja-o ao dono: "
+        "chmod 600 " + settingsFile + "\n";
     // Named by the option and by the environment alike; a run's own lines come after.
     const CliResult option = cli({"list", "--kind", "pdv"});
     const CliResult environment =

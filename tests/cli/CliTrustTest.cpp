@@ -103,6 +103,9 @@ TEST_F(CliTrustTest, TheDatabaseAloneNamesItsKindAndTheCareCommandsNeedNone) {
     r = withState({"sweep"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("sweep precisa de --database ou --kind zorvan|pdv"), std::string::npos) << r.err;
+    r = withState({"clear", "--yes"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("clear precisa de --database ou --kind zorvan|pdv"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTrustTest, UndoGivesBackWhatTheClearingDeletedAndKeepsTheClearedFile) {
