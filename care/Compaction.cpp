@@ -82,6 +82,16 @@ public:
     void start(db::Database& connection) {
         begin([this, &connection] { return count(connection); });
     }
+    // Counts once `go` says so (the backup ended whole), through the
+    // connection `connect` gives then; nothing when it says no.
+    void startWhen(std::shared_future<bool> go, std::function<db::Database&()> connect) {
+        begin([this, go = std::move(go), connect = std::move(connect)] {
+            while (go.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                if (stop_.load()) throw Stopped();
+            if (!go.get()) throw Stopped();
+            return count(connect());
+        });
+    }
     // The contents, once counted; the count's error is this call's.
     DatabaseContents get() { return result_.get(); }
 
@@ -154,7 +164,10 @@ private:
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
         if (replacing) session_.DB_GERAL.close();
         const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
-        control_.setTotalSteps(replacing ? 5 : 4);
+        // A local database is copied through memory: backup and restore in
+        // one step.
+        const bool throughMemory = !target_.remote;
+        control_.setTotalSteps((replacing ? 5 : 4) - (throughMemory ? 1 : 0));
 
         // Replaced, the original takes no write from the backup on: closed
         // to others before it, held by this program from its end until the
@@ -163,17 +176,29 @@ private:
         if (replacing)
             closed.emplace(session_, db::ServiceTarget{target_.serviceName, real_, false}, real_, leftClosed);
 
-        step();
-        const std::string backup = makeBackup();
-        if (closed) closed->hold();
-
-        step();
-        // The original is counted on a second core while the restore runs:
-        // the held connection (or, for --into, the frame's) is the
-        // counting's alone until it ends.
+        // The original is counted on a second core while the restore runs
+        // (through memory, from the backup's end while the restore builds
+        // its indexes): the held connection (or, for --into, the frame's) is
+        // the counting's alone until it ends.
         BackgroundCount original;
-        original.start(closed ? closed->connection() : session_.DB_GERAL);
-        const std::string fresh = restore(backup, pageSize);
+        std::string fresh;
+        if (throughMemory) {
+            step();
+            std::promise<bool> backupEnded;
+            original.startWhen(backupEnded.get_future().share(), [this, &closed]() -> db::Database& {
+                if (!closed) return session_.DB_GERAL;
+                closed->hold();
+                return closed->connection();
+            });
+            fresh = copyThroughMemory(pageSize, [&backupEnded] { backupEnded.set_value(true); });
+        } else {
+            step();
+            const std::string backup = makeBackup();
+            if (closed) closed->hold();
+            step();
+            original.start(closed ? closed->connection() : session_.DB_GERAL);
+            fresh = restore(backup, pageSize);
+        }
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
 
         step();
@@ -245,6 +270,26 @@ private:
                                  compaction_texts::kOriginalUntouched);
         }
         return backup;
+    }
+
+    // The new database under a name of this program's, owner-only from its
+    // creation, made from the original by a backup read as it is written.
+    std::string copyThroughMemory(int pageSize, const std::function<void()>& backupEnded) {
+        const std::string fresh = newDatabaseInPrivateFolder(
+            choice_.into ? platform::realFilePath(*choice_.into) : real_, "compactado", temporaries_);
+        try {
+            db::ServiceManager backupSide = service();
+            service().copyThroughMemory(backupSide, real_, fresh, pageSize,
+                                        statusLine(compaction_texts::kStatusRestore),
+                                        [this] { host_.processMessages(); }, backupEnded);
+        } catch (const db::BackupSideError& e) {
+            throw OperationError(compaction_texts::kCopyFailed + std::string(e.what()) + "\r\n" +
+                                 compaction_texts::kOriginalUntouched);
+        } catch (const db::DbError& e) {
+            throw OperationError(compaction_texts::kRestoreFailed + fresh + ":\r\n" + e.what() + "\r\n" +
+                                 compaction_texts::kOriginalUntouched);
+        }
+        return fresh;
     }
 
     // The new database under a name of this program's, owner-only from its

@@ -24,6 +24,7 @@ inline constexpr const char* kOtherOwner =
     "esse "
     "usuário ou como administrador. Nada foi alterado.";
 inline constexpr const char* kBackupFailed = "A cópia do banco para a compactação não pôde ser gravada em ";
+inline constexpr const char* kCopyFailed = "A cópia do banco para a compactação não pôde ser feita:\r\n";
 inline constexpr const char* kRestoreFailed = "O banco compactado não pôde ser gravado em ";
 inline constexpr const char* kOriginalUntouched = "O banco original não foi alterado.";
 inline constexpr const char* kServerCopyLeft =
@@ -39,7 +40,9 @@ struct CompactionChoice {
 };
 
 // Compacts the host's database by a backup and restore cycle, in the
-// operation frame: refused while other connections are attached. Without
+// operation frame: refused while other connections are attached. A local
+// database's backup feeds the restore through memory as it is made (no
+// backup file); a server's is written on the server and restored from there. Without
 // --into the database is closed to other connections for the whole cycle
 // (ClosedDatabase); the new file is restored beside the original (the file
 // behind a link) with its page size and owner-only, compared with it (row

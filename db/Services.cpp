@@ -1,8 +1,15 @@
 #include "db/Services.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "db/Client.h"
 #include "db/Database.h"
@@ -168,61 +175,264 @@ void ServiceManager::bringOnline(const std::string& databasePath) {
     run(request, {});
 }
 
-void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
+void ServiceManager::start(const std::string& request) {
     ISC_STATUS_ARRAY status{};
     detail::client().isc_service_start(status, &handle_->value, nullptr,
                                        static_cast<unsigned short>(request.size()), request.data());
     detail::check(status);
+}
+
+bool ServiceManager::query(const std::optional<std::string_view>& sent, std::string& output, unsigned* wanted,
+                           std::size_t bufferSize) {
+    // The timeout as the service reads a sent item: a two-byte length, then
+    // the value (seconds). Bytes for a restore's standard input go as a line
+    // item; an empty one tells it there are no more.
+    std::string send = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
+    if (sent) {
+        send += static_cast<char>(isc_info_svc_line);
+        send += static_cast<char>(sent->size() & 0xFF);
+        send += static_cast<char>((sent->size() >> 8) & 0xFF);
+        send += *sent;
+    }
+    const char outputOnly[] = {isc_info_svc_to_eof};
+    const char withInput[] = {isc_info_svc_stdin, isc_info_svc_to_eof};
+    const char* items = wanted ? withInput : outputOnly;
+    const auto itemCount = static_cast<unsigned short>(wanted ? sizeof withInput : sizeof outputOnly);
+    std::vector<char> buffer(bufferSize);
+    const char* const end = buffer.data() + buffer.size();
+    ISC_STATUS_ARRAY status{};
+    detail::client().isc_service_query(status, &handle_->value, nullptr, static_cast<unsigned short>(send.size()),
+                                       send.data(), itemCount, items, static_cast<unsigned short>(buffer.size()),
+                                       buffer.data());
+    detail::check(status);
+    if (wanted) *wanted = 0;
+    bool more = false;
+    bool empty = false;
+    for (const char* p = buffer.data(); p < end && *p != isc_info_end;) {
+        const char item = *p++;
+        if (item == isc_info_svc_to_eof) {
+            if (p + 2 > end) break;
+            const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(p, 2));
+            p += 2;
+            if (length > static_cast<std::size_t>(end - p)) break;
+            output.append(p, length);
+            p += length;
+            empty = length == 0;
+        } else if (item == isc_info_svc_stdin) {
+            if (p + 4 > end) break;
+            if (wanted) *wanted = static_cast<unsigned>(detail::client().isc_vax_integer(p, 4));
+            p += 4;
+        } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+            more = true;
+        } else {
+            break;
+        }
+    }
+    // An empty block that is not a timeout, with no input asked for, says the
+    // task ended.
+    return !(empty && !more && (!wanted || *wanted == 0));
+}
+
+namespace {
+
+// Hands each whole line of `pending` to onLine, keeping the unfinished rest.
+void handLines(std::string& pending, const ServiceManager::OutputLine& onLine) {
+    std::size_t start = 0;
+    for (std::size_t cut = pending.find('\n'); cut != std::string::npos; cut = pending.find('\n', start)) {
+        onLine(pending.substr(start, cut - start));
+        start = cut + 1;
+    }
+    pending.erase(0, start);
+}
+
+}  // namespace
+
+void ServiceManager::run(const std::string& request, const OutputLine& onLine) {
+    start(request);
     // The task's output in blocks: a query returns once its buffer is full,
     // the task ended or a second went by (gbak's verbose output of a
     // 100-thousand-row database is some 6,500 lines, one query each read
     // line by line). The buffer is small enough that a block comes every
     // few tenths of a second: each line is handed on as its block comes, and
     // a window repaints between blocks. An error of the task comes back in
-    // the status of a query; an empty block that is not a timeout says the
-    // task ended.
-    // The timeout as the service reads a sent item: a two-byte length, then
-    // the value (seconds).
-    const char send[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
-    const char items[] = {isc_info_svc_to_eof};
-    char buffer[4096];
+    // the status of a query.
     std::string pending;
-    for (bool ended = false; !ended;) {
-        detail::client().isc_service_query(status, &handle_->value, nullptr, sizeof send, send, sizeof items, items, sizeof buffer,
-                          buffer);
-        detail::check(status);
-        bool more = false;
-        bool empty = false;
-        for (const char* p = buffer; p < buffer + sizeof buffer && *p != isc_info_end;) {
-            const char item = *p++;
-            if (item == isc_info_svc_to_eof) {
-                if (p + 2 > buffer + sizeof buffer) break;
-                const auto length = static_cast<std::size_t>(detail::client().isc_vax_integer(p, 2));
-                p += 2;
-                if (length > static_cast<std::size_t>(buffer + sizeof buffer - p)) break;
-                pending.append(p, length);
-                p += length;
-                empty = length == 0;
-            } else if (item == isc_info_truncated || item == isc_info_svc_timeout ||
-                       item == isc_info_data_not_ready) {
-                more = true;
-            } else {
-                break;
-            }
-        }
-        ended = empty && !more;
-        if (!onLine) {
+    for (bool going = true; going;) {
+        going = query(std::nullopt, pending, nullptr, kLineBlock);
+        if (!onLine)
             pending.clear();
-            continue;
-        }
-        std::size_t start = 0;
-        for (std::size_t cut = pending.find('\n'); cut != std::string::npos; cut = pending.find('\n', start)) {
-            onLine(pending.substr(start, cut - start));
-            start = cut + 1;
-        }
-        pending.erase(0, start);
+        else
+            handLines(pending, onLine);
     }
     if (onLine && !pending.empty()) onLine(pending);
+}
+
+namespace {
+
+// The backup's blocks on their way to the restore. The backup waits while
+// kHeld bytes are held; once the restore is over, blocks are dropped, and
+// counted.
+class BlockChannel {
+public:
+    void put(std::string block) {
+        std::unique_lock lock(mutex_);
+        roomLeft_.wait(lock, [&] { return held_ < kHeld || abandoned_; });
+        if (abandoned_) {
+            dropped_ += block.size();
+            return;
+        }
+        held_ += block.size();
+        blocks_.push_back(std::move(block));
+        dataCame_.notify_all();
+    }
+    void finish() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        dataCame_.notify_all();
+    }
+    void abandon() {
+        std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        dropped_ += held_ - offset_;
+        blocks_.clear();
+        offset_ = 0;
+        held_ = 0;
+        roomLeft_.notify_all();
+    }
+    // Up to `most` bytes, waiting at most `slice` for any: nothing when none
+    // came in time, an empty string for the end.
+    std::optional<std::string> take(std::size_t most, std::chrono::milliseconds slice) {
+        std::unique_lock lock(mutex_);
+        if (!dataCame_.wait_for(lock, slice, [&] { return !blocks_.empty() || finished_; })) return std::nullopt;
+        std::string out;
+        while (!blocks_.empty() && out.size() < most) {
+            std::string& front = blocks_.front();
+            const std::size_t count = std::min(most - out.size(), front.size() - offset_);
+            out.append(front, offset_, count);
+            offset_ += count;
+            if (offset_ == front.size()) {
+                held_ -= front.size();
+                blocks_.pop_front();
+                offset_ = 0;
+            }
+        }
+        roomLeft_.notify_all();
+        return out;
+    }
+    // Bytes of the backup the restore never read.
+    std::size_t dropped() {
+        std::lock_guard lock(mutex_);
+        return dropped_;
+    }
+
+private:
+    static constexpr std::size_t kHeld = 8 << 20;
+    std::mutex mutex_;
+    std::condition_variable dataCame_;
+    std::condition_variable roomLeft_;
+    std::deque<std::string> blocks_;
+    std::size_t offset_ = 0;
+    std::size_t held_ = 0;
+    std::size_t dropped_ = 0;
+    bool finished_ = false;
+    bool abandoned_ = false;
+};
+
+// gbak's closing line: the restore reached the backup's end.
+bool isClosingLine(const std::string& line) {
+    return line.find("finishing, closing, and going home") != std::string::npos;
+}
+
+}  // namespace
+
+void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::string& databasePath,
+                                       const std::string& newDatabasePath, int pageSize, const OutputLine& onLine,
+                                       const std::function<void()>& whileWaiting,
+                                       const std::function<void()>& backupEnded) {
+    refuseForeignDrivePath(databasePath);
+    refuseForeignDrivePath(newDatabasePath);
+    std::string backupRequest(1, static_cast<char>(isc_action_svc_backup));
+    addWordString(backupRequest, isc_spb_dbname, databasePath);
+    addWordString(backupRequest, isc_spb_bkp_file, "stdout");
+    std::string restoreRequest(1, static_cast<char>(isc_action_svc_restore));
+    addWordString(restoreRequest, isc_spb_bkp_file, "stdin");
+    addWordString(restoreRequest, isc_spb_dbname, newDatabasePath);
+    addInt(restoreRequest, isc_spb_options, isc_spb_res_create);
+    if (pageSize > 0) addInt(restoreRequest, isc_spb_res_page_size, static_cast<unsigned>(pageSize));
+    restoreRequest += static_cast<char>(isc_spb_verbose);
+
+    std::optional<platform::EngineConsoleAside> console;
+    if (inProcess_) console.emplace();
+    start(restoreRequest);
+
+    BlockChannel channel;
+    std::optional<BackupSideError> backupError;
+    std::exception_ptr backupFailure;
+    std::thread backup([&] {
+        try {
+            backupSide.start(backupRequest);
+            for (bool going = true; going;) {
+                std::string block;
+                going = backupSide.query(std::nullopt, block, nullptr, kDataBlock);
+                if (!block.empty()) channel.put(std::move(block));
+            }
+            channel.finish();
+            if (backupEnded) backupEnded();
+        } catch (const DbError& e) {
+            backupError.emplace(e);
+            channel.finish();
+        } catch (...) {
+            backupFailure = std::current_exception();
+            channel.finish();
+        }
+    });
+
+    bool reachedTheEnd = false;
+    std::exception_ptr restoreFailure;
+    unsigned wanted = 0;
+    try {
+        std::string pending;
+        for (bool going = true; going;) {
+            std::optional<std::string> sent;
+            if (wanted > 0) {
+                // An empty block once the backup has ended: the restore's
+                // input ends there.
+                while (!(sent = channel.take(std::min<std::size_t>(wanted, kDataBlock), std::chrono::milliseconds(250))))
+                    if (whileWaiting) whileWaiting();
+            }
+            going = query(sent, pending, &wanted, kLineBlock);
+            handLines(pending, [&](const std::string& line) {
+                if (isClosingLine(line)) reachedTheEnd = true;
+                if (onLine) onLine(line);
+            });
+        }
+        if (!pending.empty()) {
+            if (isClosingLine(pending)) reachedTheEnd = true;
+            if (onLine) onLine(pending);
+        }
+    } catch (...) {
+        restoreFailure = std::current_exception();
+        // A restore still running is told its input has ended and waited for.
+        try {
+            std::string ignored;
+            for (bool going = true; going; ignored.clear())
+                going = query(wanted > 0 ? std::optional<std::string>(std::string()) : std::nullopt, ignored,
+                              &wanted, kLineBlock);
+        } catch (const DbError&) {
+            // Its error: it has ended.
+        }
+    }
+    // Whatever the restore did, the backup runs to its end (its blocks
+    // dropped once the restore is over): its attachment never outlives this
+    // call.
+    channel.abandon();
+    backup.join();
+    const bool consumedAll = channel.dropped() == 0;
+    if (backupError) throw *backupError;
+    if (backupFailure) std::rethrow_exception(backupFailure);
+    if (restoreFailure) std::rethrow_exception(restoreFailure);
+    if (!consumedAll || !reachedTheEnd)
+        throw DbError("a restauração parou antes do fim da cópia do banco de dados");
 }
 
 void ServiceManager::sweep(const std::string& databasePath, const std::function<void()>& whileWaiting) {

@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "db/DbError.h"
 
@@ -29,6 +31,13 @@ ServiceTarget serviceTargetFor(const std::string& databasePath);
 // never cut short.
 std::string buildServiceSpb(const std::string& userName, const std::string& password,
                             const std::string& role = {});
+
+// The error of the backup side of ServiceManager::copyThroughMemory.
+class BackupSideError : public DbError {
+public:
+    using DbError::DbError;
+    explicit BackupSideError(const DbError& error) : DbError(error) {}
+};
 
 // One attachment to a service manager (Firebird's services API), detached on
 // destruction. Each task runs to its end; the lines the service writes are
@@ -64,6 +73,24 @@ public:
     void restoreWithPageSize(const std::string& backupPath, const std::string& databasePath, int pageSize,
                              const OutputLine& onLine = {});
 
+    // Copies a database into a new file (never over an existing one) with
+    // the given page size (0: the original's) through this process's memory:
+    // a backup to the standard output of `backupSide`'s service feeds, block
+    // by block, a restore from this one's standard input, the backup on a
+    // thread of its own. No backup file is written, and the backup's reading
+    // and the restore's writing share the time. The restore's verbose lines
+    // go to onLine; whileWaiting is called about four times a second while
+    // the restore waits for the backup's next block. backupEnded runs on the
+    // backup's thread once the backup has ended whole (its attachment to the
+    // database gone), while the restore goes on building its indexes.
+    // Returns when both have ended. BackupSideError when the backup failed;
+    // DbError when the restore failed or ended before the backup's last
+    // byte. Either way the restore is stopped and waited for, and no task is
+    // left running.
+    void copyThroughMemory(ServiceManager& backupSide, const std::string& databasePath,
+                           const std::string& newDatabasePath, int pageSize, const OutputLine& onLine,
+                           const std::function<void()>& whileWaiting, const std::function<void()>& backupEnded);
+
     // Closes the database to every new connection but one by the
     // administrator or the owner (the engine's single-user shutdown); fails,
     // changing nothing, while any connection is attached. The mode is written
@@ -75,6 +102,18 @@ public:
 
 private:
     void run(const std::string& request, const OutputLine& onLine);
+    void start(const std::string& request);
+    // One query for the task's output (and, for a restore from standard
+    // input, how many bytes it wants: `wanted`), sending the one-second
+    // timeout and `sent`, the bytes it asked for. The output is appended.
+    // False once the task has ended.
+    bool query(const std::optional<std::string_view>& sent, std::string& output, unsigned* wanted,
+               std::size_t bufferSize);
+
+    // A query's buffer for lines (small: a block every few tenths of a
+    // second) and for a backup's data.
+    static constexpr std::size_t kLineBlock = 4096;
+    static constexpr std::size_t kDataBlock = 32768;
 
     std::unique_ptr<detail::ServiceHandle> handle_;
     // The embedded engine's own service manager: its tasks run in this process.

@@ -27,12 +27,26 @@ std::vector<std::string> column(db::Statement& statement, const std::string& sql
     return values;
 }
 
-std::int64_t integer(db::Statement& statement, const std::string& sql) {
-    statement.setSql(sql);
+// The counts and generator values are read many to a statement, one column
+// each: a statement per table costs more in preparing than in counting.
+// A statement may name at most 255 tables.
+constexpr std::size_t kTablesPerQuery = 32;
+constexpr std::size_t kGeneratorsPerQuery = 128;
+
+// One row of values, names[first, end) each through valueOf, as columns
+// V0, V1, ...
+std::vector<std::int64_t> values(db::Statement& statement, const std::vector<std::string>& names, std::size_t first,
+                                 std::size_t end, const std::function<std::string(const std::string&)>& valueOf) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = first; i < end; ++i)
+        sql += (i == first ? "" : ", ") + valueOf(names[i]) + " AS V" + std::to_string(i - first);
+    statement.setSql(sql + " FROM RDB$DATABASE");
     statement.open();
-    const std::int64_t value = statement.eof() ? 0 : statement.fieldAsInteger("VALOR");
+    std::vector<std::int64_t> out;
+    for (std::size_t i = first; i < end; ++i)
+        out.push_back(statement.eof() ? 0 : statement.fieldAsInteger("V" + std::to_string(i - first)));
     statement.close();
-    return value;
+    return out;
 }
 
 // The metadata queries: what each object is called, and the query that
@@ -96,17 +110,27 @@ DatabaseContents readContents(db::Database& database, const std::function<void(c
         for (const std::string& name : column(statement, kind.sql)) contents.metadata.push_back(kind.word + (" " + name));
     std::sort(contents.metadata.begin(), contents.metadata.end());
 
-    for (const std::string& table :
-         column(statement, "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1")) {
-        if (beforeTable) beforeTable(table);
-        contents.rowCounts.emplace_back(table, integer(statement, "SELECT COUNT(*) AS VALOR FROM " + quoted(table)));
+    const std::vector<std::string> tables =
+        column(statement, "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
+                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+    for (std::size_t first = 0; first < tables.size(); first += kTablesPerQuery) {
+        const std::size_t end = std::min(tables.size(), first + kTablesPerQuery);
+        if (beforeTable) beforeTable(tables[first]);
+        const std::vector<std::int64_t> counts = values(statement, tables, first, end, [](const std::string& table) {
+            return "(SELECT COUNT(*) FROM " + quoted(table) + ")";
+        });
+        for (std::size_t i = first; i < end; ++i) contents.rowCounts.emplace_back(tables[i], counts[i - first]);
     }
-    for (const std::string& generator :
-         column(statement, "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
-                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"))
-        contents.generators.emplace_back(
-            generator, integer(statement, "SELECT GEN_ID(" + quoted(generator) + ", 0) AS VALOR FROM RDB$DATABASE"));
+    const std::vector<std::string> generators =
+        column(statement, "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
+                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+    for (std::size_t first = 0; first < generators.size(); first += kGeneratorsPerQuery) {
+        const std::size_t end = std::min(generators.size(), first + kGeneratorsPerQuery);
+        const std::vector<std::int64_t> numbers = values(statement, generators, first, end, [](const std::string& generator) {
+            return "GEN_ID(" + quoted(generator) + ", 0)";
+        });
+        for (std::size_t i = first; i < end; ++i) contents.generators.emplace_back(generators[i], numbers[i - first]);
+    }
     if (transaction.inTransaction()) transaction.commit();
     return contents;
 }

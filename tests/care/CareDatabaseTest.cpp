@@ -463,10 +463,10 @@ TEST_F(CareDatabaseTest, TemporaryFilesAreOwnerOnlyFromTheStart) {
     };
     run("compact", path);
     ::umask(previous);
-    // The backup owner-only; the new database inside a folder only the
-    // owner may enter (the engine makes it readable by its group).
-    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"ZORVAN.FDB.compactacao", 0600u},
-                                                      {"ZORVAN.FDB.compactado", 0700u}}));
+    // No backup file (the backup feeds the restore through memory); the new
+    // database inside a folder only the owner may enter (the engine makes it
+    // readable by its group).
+    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"ZORVAN.FDB.compactado", 0700u}}));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0664u);
@@ -503,6 +503,42 @@ TEST_F(CareDatabaseTest, VerifyWithoutRoomSaysItCouldNotCheck) {
     EXPECT_EQ(results.value("conferida"), "não foi possível");
     EXPECT_EQ(session->control().summary().failures, 1);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZORVAN.fbk"});
+}
+#endif
+
+#ifndef _WIN32
+// With no room for the new database, the restore fails while the backup
+// still feeds it: the backup is let run out, the original is opened again
+// as it was, and nothing else is left beside it.
+TEST_F(CareDatabaseTest, CompactionWithoutRoomLeavesTheOriginalOpenAndWhole) {
+    const std::string template_ = templates_->file("ZORVAN.FDB");
+    const std::string folder = dir.file("pequena");
+    fs::create_directory(folder);
+    const std::string size = "size=" + std::to_string(fs::file_size(template_) + 256 * 1024);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
+        GTEST_SKIP() << "no small file system to fill: mount: " << std::strerror(errno);
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { ::umount(folder.c_str()); }
+    } unmount{folder};
+    const std::string path = folder + "/ZORVAN.FDB";
+    fs::copy_file(template_, path);
+    const long long rows = Probe(path).count("SCA_ITEM");
+
+    try {
+        run("compact", path);
+        ADD_FAILURE() << "no failure";
+    } catch (const OperationError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("O banco compactado não pôde ser gravado em " + folder + "/", 0), 0u) << message;
+        EXPECT_NE(message.find("O banco original não foi alterado."), std::string::npos) << message;
+    }
+    ASSERT_EQ(host->log.size(), 1u);
+    EXPECT_EQ(session->control().summary().failures, 1);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZORVAN.FDB"});
+    Probe original(path), second(path);
+    EXPECT_EQ(original.scalar("SELECT MON$SHUTDOWN_MODE FROM MON$DATABASE"), 0);
+    EXPECT_EQ(original.count("SCA_ITEM"), rows);
 }
 #endif
 

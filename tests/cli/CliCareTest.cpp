@@ -195,8 +195,9 @@ TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
                                 terminal);
     ASSERT_EQ(status, 0) << err.str();
     const std::string shown = err.str();
-    EXPECT_NE(shown.find("\r[1/5] Compactação: cópia: estrutura do banco"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\r[2/5] Compactação: restauração: tabela 1 de "), std::string::npos) << shown;
+    // Backup and restore are one step: the backup feeds the restore.
+    EXPECT_NE(shown.find("\r[1/4] Compactação: restauração: estrutura do banco"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r[1/4] Compactação: restauração: tabela 1 de "), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find("for table"), std::string::npos);
     // The confirmation's line, the progress line ended by the log's entries

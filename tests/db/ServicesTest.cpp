@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,89 @@ TEST(ServiceManager, BackupThatCannotBeWrittenIsAnError) {
     db::ServiceManager service("service_mgr", "SYSDBA", "x");
     EXPECT_THROW(service.backup(source, dir.file("arquivo/sub/origem.fbk")), db::DbError);
     EXPECT_THROW(service.backup(dir.file("nao-existe.fdb"), dir.file("b.fbk")), db::DbError);
+}
+
+// Rows of characters the backup cannot squeeze, more of them than the
+// copy through memory holds at once (8 MB): the backup waits for the restore.
+std::string largeDatabase(test::TempDir& dir) {
+    const std::string path = dir.file("grande.fdb");
+    std::vector<std::string> statements{"CREATE TABLE D (N INTEGER)",
+                                        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(200))"};
+    for (int n = 0; n < 10; ++n) statements.push_back("INSERT INTO D VALUES (" + std::to_string(n) + ")");
+    statements.push_back(
+        "INSERT INTO T SELECT A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, "
+        "UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) || "
+        "UUID_TO_CHAR(GEN_UUID()) || UUID_TO_CHAR(GEN_UUID()) FROM D A, D B, D C, D E, D F WHERE F.N < 6");
+    test::createDatabase(path, statements);
+    return path;
+}
+
+constexpr const char* kOthers =
+    "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+    "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0";
+
+// Through memory, the copy holds every row; the backup's end is told once,
+// and no attachment of the backup's is left on the original.
+TEST(ServiceManager, CopyThroughMemoryHoldsEveryRow) {
+    test::TempDir dir;
+    const std::string source = largeDatabase(dir);
+    const std::string copy = dir.file("copia.fdb");
+    std::vector<std::string> lines;
+    int backupEnds = 0;
+    {
+        db::ServiceManager restoreSide("service_mgr", "SYSDBA", "x");
+        db::ServiceManager backupSide("service_mgr", "SYSDBA", "x");
+        restoreSide.copyThroughMemory(
+            backupSide, source, copy, 8192, [&](const std::string& line) { lines.push_back(line); }, {},
+            [&] { ++backupEnds; });
+    }
+    EXPECT_EQ(backupEnds, 1);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("finishing, closing, and going home") != std::string::npos;
+    }));
+    const std::string fingerprint = "SELECT COUNT(*) || ':' || SUM(MOD(HASH(NOME), 1000000)) FROM T";
+    test::Probe original(source);
+    EXPECT_EQ(original.scalar(kOthers), 0);
+    EXPECT_EQ(test::Probe(copy).column(fingerprint), original.column(fingerprint));
+    EXPECT_EQ(original.count("T"), 60000);
+}
+
+// A failure says which side it came from; either way both tasks have ended
+// and the original is free.
+TEST(ServiceManager, CopyThroughMemoryFailuresNameTheirSide) {
+    test::TempDir dir;
+    const std::string source = largeDatabase(dir);
+    const std::string taken = dir.file("existe.fdb");
+    std::ofstream(taken) << "um arquivo";
+    const std::string text = dir.file("texto.fdb");
+    std::ofstream(text) << "nada de banco";
+    const struct {
+        const char* name;
+        std::string from, to;
+        bool backupSide;
+    } cases[] = {
+        {"new_file_exists", source, taken, false},
+        {"original_missing", dir.file("nao-existe.fdb"), dir.file("a.fdb"), true},
+        {"original_no_database", text, dir.file("b.fdb"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ended = false;
+        try {
+            db::ServiceManager restoreSide("service_mgr", "SYSDBA", "x");
+            db::ServiceManager backupSide("service_mgr", "SYSDBA", "x");
+            restoreSide.copyThroughMemory(backupSide, c.from, c.to, 0, {}, {}, [&] { ended = true; });
+            ADD_FAILURE() << "no error";
+        } catch (const db::BackupSideError&) {
+            EXPECT_TRUE(c.backupSide);
+        } catch (const db::DbError&) {
+            EXPECT_FALSE(c.backupSide);
+        }
+        EXPECT_EQ(ended, !c.backupSide);
+    }
+    std::ifstream in(taken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "um arquivo");
+    EXPECT_EQ(test::Probe(source).scalar(kOthers), 0);
 }
 
 }  // namespace
