@@ -313,18 +313,21 @@ private:
         return fresh;
     }
 
-    DatabaseContents contentsOf(db::Database& connection) {
-        return readContents(connection, [this](const std::string& table) {
-            control_.checkInterruption();
-            host_.setStatusText(compaction_texts::kStatusCounting + table);
-            host_.processMessages();
-        });
-    }
-
+    // The new database, counted through two connections (two cores): it is
+    // this program's alone.
     DatabaseContents contentsOf(const std::string& connectionPath) {
-        db::Database connection;
+        db::Database connection, helper;
         connectLike(connection, session_.DB_GERAL, connectionPath);
-        DatabaseContents contents = contentsOf(connection);
+        connectLike(helper, session_.DB_GERAL, connectionPath);
+        DatabaseContents contents = readContents(
+            connection,
+            [this](const std::string& table) {
+                control_.checkInterruption();
+                host_.setStatusText(compaction_texts::kStatusCounting + table);
+                host_.processMessages();
+            },
+            &helper);
+        helper.close();
         connection.close();
         return contents;
     }

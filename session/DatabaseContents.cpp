@@ -1,6 +1,7 @@
 #include "session/DatabaseContents.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 
 #include "db/Statement.h"
@@ -101,9 +102,11 @@ void connectLike(db::Database& connection, const db::Database& model, const std:
     connection.open();
 }
 
-DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable) {
+DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable,
+                              db::Database* helper) {
     // One snapshot for every count: the numbers belong to one moment.
-    db::Transaction transaction(database, {.write = false, .readCommitted = false, .recVersion = false, .wait = false});
+    const db::TransactionParams snapshot{.write = false, .readCommitted = false, .recVersion = false, .wait = false};
+    db::Transaction transaction(database, snapshot);
     db::Statement statement(database, transaction);
     DatabaseContents contents;
     for (const MetadataKind& kind : kMetadataKinds)
@@ -113,14 +116,39 @@ DatabaseContents readContents(db::Database& database, const std::function<void(c
     const std::vector<std::string> tables =
         column(statement, "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
-    for (std::size_t first = 0; first < tables.size(); first += kTablesPerQuery) {
+    std::vector<std::int64_t> rows(tables.size());
+    // Batch `batch` of the tables, counted through `through`.
+    auto countBatch = [&](db::Statement& through, std::size_t batch) {
+        const std::size_t first = batch * kTablesPerQuery;
         const std::size_t end = std::min(tables.size(), first + kTablesPerQuery);
-        if (beforeTable) beforeTable(tables[first]);
-        const std::vector<std::int64_t> counts = values(statement, tables, first, end, [](const std::string& table) {
+        const std::vector<std::int64_t> counts = values(through, tables, first, end, [](const std::string& table) {
             return "(SELECT COUNT(*) FROM " + quoted(table) + ")";
         });
-        for (std::size_t i = first; i < end; ++i) contents.rowCounts.emplace_back(tables[i], counts[i - first]);
+        std::copy(counts.begin(), counts.end(), rows.begin() + static_cast<std::ptrdiff_t>(first));
+    };
+    const std::size_t batches = (tables.size() + kTablesPerQuery - 1) / kTablesPerQuery;
+    // The helper counts every other batch on a thread of its own, in a
+    // snapshot of its own: its database is one nobody writes.
+    std::future<void> helped;
+    if (helper && batches > 1)
+        helped = std::async(std::launch::async, [&] {
+            db::Transaction helperTransaction(*helper, snapshot);
+            db::Statement helperStatement(*helper, helperTransaction);
+            for (std::size_t batch = 1; batch < batches; batch += 2) countBatch(helperStatement, batch);
+            helperTransaction.commit();
+        });
+    const std::size_t step = helped.valid() ? 2 : 1;
+    try {
+        for (std::size_t batch = 0; batch < batches; batch += step) {
+            if (beforeTable) beforeTable(tables[batch * kTablesPerQuery]);
+            countBatch(statement, batch);
+        }
+    } catch (...) {
+        if (helped.valid()) helped.wait();
+        throw;
     }
+    if (helped.valid()) helped.get();
+    for (std::size_t i = 0; i < tables.size(); ++i) contents.rowCounts.emplace_back(tables[i], rows[i]);
     const std::vector<std::string> generators =
         column(statement, "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");

@@ -26,9 +26,12 @@ struct DatabaseContents {
 };
 
 // Reads the contents through its own read-only snapshot of an attached
-// database; beforeTable is called before each table is counted (progress,
-// interruption). Quiet: nothing reaches a run's record.
-DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable = {});
+// database; beforeTable is called before each batch of tables is counted
+// (progress, interruption), with the batch's first table. A helper, a second
+// connection to a database nobody writes, counts half the tables on a
+// thread of its own. Quiet: nothing reaches a run's record.
+DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable = {},
+                              db::Database* helper = nullptr);
 
 // A connection to another database with the credentials and character set
 // of a connected one.
