@@ -277,11 +277,24 @@ private:
     std::string copyThroughMemory(int pageSize, const std::function<void()>& backupEnded) {
         const std::string fresh = newDatabaseInPrivateFolder(
             choice_.into ? platform::realFilePath(*choice_.into) : real_, "compactado", temporaries_);
+        // gbak's lines, and with them the progress table by table, only when
+        // asked for (--verbose): they cost the restore a tenth of its time.
+        // Otherwise the progress is what the restore has taken.
+        const bool lines = control_.toolOutputAsked();
+        auto shown = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        auto progress = [&](std::uint64_t taken) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - shown < std::chrono::milliseconds(100)) return;
+            shown = now;
+            if (!lines) host_.setStatusText(compaction_texts::kStatusCopying + sizeText(taken) + " copiados");
+            host_.processMessages();
+        };
         try {
             db::ServiceManager backupSide = service();
             service().copyThroughMemory(backupSide, real_, fresh, pageSize,
-                                        statusLine(compaction_texts::kStatusRestore),
-                                        [this] { host_.processMessages(); }, backupEnded);
+                                        lines ? statusLine(compaction_texts::kStatusRestore)
+                                              : db::ServiceManager::OutputLine(),
+                                        progress, backupEnded);
         } catch (const db::BackupSideError& e) {
             throw OperationError(compaction_texts::kCopyFailed + std::string(e.what()) + "\r\n" +
                                  compaction_texts::kOriginalUntouched);

@@ -11,6 +11,7 @@ namespace quelvora::care {
 namespace compaction_texts {
 inline constexpr const char* kStatusBackup = "Compactação: cópia: ";
 inline constexpr const char* kStatusRestore = "Compactação: restauração: ";
+inline constexpr const char* kStatusCopying = "Compactação: cópia e restauração: ";
 inline constexpr const char* kStatusCounting = "Compactação: conferindo ";
 inline constexpr const char* kMismatch =
     "O banco compactado não confere com o original; nada foi substituído e o banco novo foi apagado. Diferenças:";

@@ -74,6 +74,7 @@ public:
     // RunObserver
     void runEnding() override { ending_ = true; }
     void toolOutput(const std::string& line) override;
+    bool asksForToolOutput() const override { return verbose_; }
 
 private:
     void endProgressLine();

@@ -347,7 +347,7 @@ bool isClosingLine(const std::string& line) {
 
 void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::string& databasePath,
                                        const std::string& newDatabasePath, int pageSize, const OutputLine& onLine,
-                                       const std::function<void()>& whileWaiting,
+                                       const std::function<void(std::uint64_t taken)>& progress,
                                        const std::function<void()>& backupEnded) {
     refuseForeignDrivePath(databasePath);
     refuseForeignDrivePath(newDatabasePath);
@@ -359,7 +359,7 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
     addWordString(restoreRequest, isc_spb_dbname, newDatabasePath);
     addInt(restoreRequest, isc_spb_options, isc_spb_res_create);
     if (pageSize > 0) addInt(restoreRequest, isc_spb_res_page_size, static_cast<unsigned>(pageSize));
-    restoreRequest += static_cast<char>(isc_spb_verbose);
+    if (onLine) restoreRequest += static_cast<char>(isc_spb_verbose);
 
     std::optional<platform::EngineConsoleAside> console;
     if (inProcess_) console.emplace();
@@ -390,6 +390,7 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
     bool reachedTheEnd = false;
     std::exception_ptr restoreFailure;
     unsigned wanted = 0;
+    std::uint64_t taken = 0;
     try {
         std::string pending;
         for (bool going = true; going;) {
@@ -398,9 +399,13 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
                 // An empty block once the backup has ended: the restore's
                 // input ends there.
                 while (!(sent = channel.take(std::min<std::size_t>(wanted, kDataBlock), std::chrono::milliseconds(250))))
-                    if (whileWaiting) whileWaiting();
+                    if (progress) progress(taken);
             }
             going = query(sent, pending, &wanted, kLineBlock);
+            if (sent && !sent->empty()) {
+                taken += sent->size();
+                if (progress) progress(taken);
+            }
             handLines(pending, [&](const std::string& line) {
                 if (isClosingLine(line)) reachedTheEnd = true;
                 if (onLine) onLine(line);
@@ -431,7 +436,8 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
     if (backupError) throw *backupError;
     if (backupFailure) std::rethrow_exception(backupFailure);
     if (restoreFailure) std::rethrow_exception(restoreFailure);
-    if (!consumedAll || !reachedTheEnd)
+    // gbak's closing line, when it writes its lines, says the same again.
+    if (!consumedAll || (onLine && !reachedTheEnd))
         throw DbError("a restauração parou antes do fim da cópia do banco de dados");
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,18 +79,20 @@ public:
     // a backup to the standard output of `backupSide`'s service feeds, block
     // by block, a restore from this one's standard input, the backup on a
     // thread of its own. No backup file is written, and the backup's reading
-    // and the restore's writing share the time. The restore's verbose lines
-    // go to onLine; whileWaiting is called about four times a second while
-    // the restore waits for the backup's next block. backupEnded runs on the
-    // backup's thread once the backup has ended whole (its attachment to the
-    // database gone), while the restore goes on building its indexes.
-    // Returns when both have ended. BackupSideError when the backup failed;
-    // DbError when the restore failed or ended before the backup's last
-    // byte. Either way the restore is stopped and waited for, and no task is
-    // left running.
+    // and the restore's writing share the time. With onLine the restore
+    // writes its verbose lines, handed there (they cost it about a tenth of
+    // its time). progress is told the bytes the restore has taken, after each
+    // block and about four times a second while it waits for the next.
+    // backupEnded runs on the backup's thread once the backup has ended whole
+    // (its attachment to the database gone), while the restore goes on
+    // building its indices. Returns when both have ended. BackupSideError
+    // when the backup failed; DbError when the restore failed or did not take
+    // every byte of the backup. Either way the restore is stopped and waited
+    // for, and no task is left running.
     void copyThroughMemory(ServiceManager& backupSide, const std::string& databasePath,
                            const std::string& newDatabasePath, int pageSize, const OutputLine& onLine,
-                           const std::function<void()>& whileWaiting, const std::function<void()>& backupEnded);
+                           const std::function<void(std::uint64_t taken)>& progress,
+                           const std::function<void()>& backupEnded);
 
     // Closes the database to every new connection but one by the
     // administrator or the owner (the engine's single-user shutdown); fails,

@@ -122,6 +122,12 @@ void RunControl::toolOutput(const std::string& line) {
     for (RunObserver* o : observers_) o->toolOutput(line);
 }
 
+bool RunControl::toolOutputAsked() const {
+    for (const RunObserver* o : observers_)
+        if (o->asksForToolOutput()) return true;
+    return false;
+}
+
 void RunControl::setTotalSteps(int total) { totalSteps_ = total; }
 
 void RunControl::stepStarting() {

@@ -99,6 +99,9 @@ public:
     virtual void committed() {}
     // A line of a service task's verbose output (gbak's), made printable.
     virtual void toolOutput(const std::string&) {}
+    // Whether this observer wants those lines where a task runs without
+    // them unless asked (they cost it time): the command line's --verbose.
+    virtual bool asksForToolOutput() const { return false; }
     virtual void runFinished(const RunSummary&) {}
 };
 
@@ -164,6 +167,8 @@ public:
     void backupMade(const std::string& file);
     // A line of a service task's verbose output: told to the observers.
     void toolOutput(const std::string& line);
+    // Whether an observer asks for those lines (asksForToolOutput).
+    bool toolOutputAsked() const;
 
     void addObserver(RunObserver* observer) { observers_.push_back(observer); }
 

@@ -452,7 +452,7 @@ TEST_F(CareDatabaseTest, TemporaryFilesAreOwnerOnlyFromTheStart) {
     const mode_t previous = ::umask(002);
     std::map<std::string, unsigned> modes;
     during = [&] {
-        if (!host->lastStatus().starts_with("Compactação: restauração: ")) return;
+        if (!host->lastStatus().starts_with("Compactação: cópia e restauração: ")) return;
         for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
             const std::string name = entry.path().filename().string();
             if (name.find(".compacta") == std::string::npos) continue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,12 +152,14 @@ TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
     const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
     const std::string backup = dir.file("PDV.fbk");
     db::ServiceManager("service_mgr", "SYSDBA", "x").backup(path, backup);
+    // The compaction asks the restore for its lines only with --verbose.
     const struct {
         const char* name;
         std::vector<std::string> args;
+        bool recordedWithoutVerbose;
     } cases[] = {
-        {"verify", {"verify", backup, "--kind", "pdv"}},
-        {"compact", {"compact", "--kind", "pdv", "--database", path, "--yes"}},
+        {"verify", {"verify", backup, "--kind", "pdv"}, true},
+        {"compact", {"compact", "--kind", "pdv", "--database", path, "--yes"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,13 +173,16 @@ TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
         EXPECT_EQ(quiet.err.find("for table"), std::string::npos) << quiet.err;
         expectPlainText(quiet.err);
         const std::string record = readAll(log);
-        EXPECT_TRUE(hasLineStarting(record, "gbak: restoring data for table PDV_EMPRESA")) << record;
+        EXPECT_EQ(hasLineStarting(record, "gbak: restoring data for table PDV_EMPRESA"), c.recordedWithoutVerbose)
+            << record;
         EXPECT_FALSE(hasLineStarting(record, "gbak: gbak:"));
         EXPECT_EQ(record.find("\\t"), std::string::npos);
 
         args.push_back("--verbose");
         const CliResult verbose = cli(args);
         ASSERT_EQ(verbose.status, 0) << verbose.err;
+        const std::string both = readAll(log);
+        EXPECT_TRUE(hasLineStarting(both.substr(record.size()), "gbak: restoring data for table PDV_EMPRESA"));
         EXPECT_TRUE(hasLineStarting(verbose.err, "restoring data for table PDV_EMPRESA")) << verbose.err;
         EXPECT_GT(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 40) << verbose.err;
         EXPECT_FALSE(hasLineStarting(verbose.err, "gbak:")) << verbose.err;
@@ -195,9 +201,10 @@ TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
                                 terminal);
     ASSERT_EQ(status, 0) << err.str();
     const std::string shown = err.str();
-    // Backup and restore are one step: the backup feeds the restore.
-    EXPECT_NE(shown.find("\r[1/4] Compactação: restauração: estrutura do banco"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\r[1/4] Compactação: restauração: tabela 1 de "), std::string::npos) << shown;
+    // Backup and restore are one step, the backup feeding the restore; without
+    // --verbose the restore writes no lines and the progress is what it took.
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\\[1/4\\] Compactação: cópia e restauração: \\d+,\\d [kM]B copiados")))
+        << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find("for table"), std::string::npos);
     // The confirmation's line, the progress line ended by the log's entries

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,30 +122,44 @@ constexpr const char* kOthers =
     "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
     "AND COALESCE(MON$SYSTEM_FLAG, 0) = 0";
 
-// Through memory, the copy holds every row; the backup's end is told once,
+// Through memory, with the restore's lines or without, the copy holds every
+// row; the progress reaches the whole backup, the backup's end is told once,
 // and no attachment of the backup's is left on the original.
 TEST(ServiceManager, CopyThroughMemoryHoldsEveryRow) {
     test::TempDir dir;
     const std::string source = largeDatabase(dir);
-    const std::string copy = dir.file("copia.fdb");
-    std::vector<std::string> lines;
-    int backupEnds = 0;
-    {
-        db::ServiceManager restoreSide("service_mgr", "SYSDBA", "x");
-        db::ServiceManager backupSide("service_mgr", "SYSDBA", "x");
-        restoreSide.copyThroughMemory(
-            backupSide, source, copy, 8192, [&](const std::string& line) { lines.push_back(line); }, {},
-            [&] { ++backupEnds; });
-    }
-    EXPECT_EQ(backupEnds, 1);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("finishing, closing, and going home") != std::string::npos;
-    }));
     const std::string fingerprint = "SELECT COUNT(*) || ':' || SUM(MOD(HASH(NOME), 1000000)) FROM T";
-    test::Probe original(source);
-    EXPECT_EQ(original.scalar(kOthers), 0);
-    EXPECT_EQ(test::Probe(copy).column(fingerprint), original.column(fingerprint));
-    EXPECT_EQ(original.count("T"), 60000);
+    const std::vector<std::string> expected = test::Probe(source).column(fingerprint);
+    for (const bool withLines : {true, false}) {
+        SCOPED_TRACE(withLines ? "lines" : "no lines");
+        const std::string copy = dir.file(withLines ? "linhas.fdb" : "sem-linhas.fdb");
+        std::vector<std::string> lines;
+        std::uint64_t taken = 0;
+        int backupEnds = 0;
+        {
+            db::ServiceManager restoreSide("service_mgr", "SYSDBA", "x");
+            db::ServiceManager backupSide("service_mgr", "SYSDBA", "x");
+            db::ServiceManager::OutputLine onLine;
+            if (withLines) onLine = [&](const std::string& line) { lines.push_back(line); };
+            restoreSide.copyThroughMemory(
+                backupSide, source, copy, 8192, onLine,
+                [&](std::uint64_t bytes) {
+                    EXPECT_GE(bytes, taken);
+                    taken = bytes;
+                },
+                [&] { ++backupEnds; });
+        }
+        EXPECT_EQ(backupEnds, 1);
+        EXPECT_GT(taken, 8u << 20);
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& line) {
+                                  return line.find("finishing, closing, and going home") != std::string::npos;
+                              }),
+                  withLines);
+        EXPECT_EQ(test::Probe(copy).column(fingerprint), expected);
+        test::Probe original(source);
+        EXPECT_EQ(original.scalar(kOthers), 0);
+    }
 }
 
 // A failure says which side it came from; either way both tasks have ended
