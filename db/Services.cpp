@@ -1,5 +1,6 @@
 #include "db/Services.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -387,52 +388,76 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
         }
     });
 
-    bool reachedTheEnd = false;
+    // The restore's queries run on a thread of their own too: one waits up
+    // to a second when the restore writes nothing (building its indices, no
+    // lines asked for), and this thread, the host's, hands on its lines and
+    // progress at least ten times a second.
+    std::mutex mutex;
+    std::condition_variable news;
+    std::vector<std::string> lines;
+    bool restoreEnded = false;
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> taken{0};
     std::exception_ptr restoreFailure;
-    unsigned wanted = 0;
-    std::uint64_t taken = 0;
-    try {
-        std::string pending;
-        for (bool going = true; going;) {
-            std::optional<std::string> sent;
-            if (wanted > 0) {
-                // An empty block once the backup has ended: the restore's
-                // input ends there.
-                while (!(sent = channel.take(std::min<std::size_t>(wanted, kDataBlock), std::chrono::milliseconds(250))))
-                    if (progress) progress(taken);
+    std::thread restore([&] {
+        unsigned wanted = 0;
+        try {
+            std::string pending;
+            for (bool going = true; going;) {
+                std::optional<std::string> sent;
+                // An empty block once the backup has ended, or once the host
+                // gave up: the restore's input ends there.
+                while (wanted > 0 && !sent)
+                    sent = stop ? std::string()
+                                : channel.take(std::min<std::size_t>(wanted, kDataBlock), std::chrono::milliseconds(100));
+                going = query(sent, pending, &wanted, kLineBlock);
+                if (sent) taken += sent->size();
+                std::lock_guard lock(mutex);
+                if (stop)
+                    pending.clear();
+                else
+                    handLines(pending, [&](const std::string& line) { lines.push_back(line); });
+                if (!going && !pending.empty()) lines.push_back(pending);
+                news.notify_all();
             }
-            going = query(sent, pending, &wanted, kLineBlock);
-            if (sent && !sent->empty()) {
-                taken += sent->size();
-                if (progress) progress(taken);
-            }
-            handLines(pending, [&](const std::string& line) {
+        } catch (...) {
+            restoreFailure = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        restoreEnded = true;
+        news.notify_all();
+    });
+
+    bool reachedTheEnd = false;
+    std::exception_ptr hostFailure;
+    for (bool ended = false; !ended;) {
+        std::vector<std::string> batch;
+        {
+            std::unique_lock lock(mutex);
+            news.wait_for(lock, std::chrono::milliseconds(100), [&] { return restoreEnded || !lines.empty(); });
+            batch.swap(lines);
+            ended = restoreEnded;
+        }
+        if (hostFailure) continue;
+        try {
+            for (const std::string& line : batch) {
                 if (isClosingLine(line)) reachedTheEnd = true;
                 if (onLine) onLine(line);
-            });
-        }
-        if (!pending.empty()) {
-            if (isClosingLine(pending)) reachedTheEnd = true;
-            if (onLine) onLine(pending);
-        }
-    } catch (...) {
-        restoreFailure = std::current_exception();
-        // A restore still running is told its input has ended and waited for.
-        try {
-            std::string ignored;
-            for (bool going = true; going; ignored.clear())
-                going = query(wanted > 0 ? std::optional<std::string>(std::string()) : std::nullopt, ignored,
-                              &wanted, kLineBlock);
-        } catch (const DbError&) {
-            // Its error: it has ended.
+            }
+            if (progress) progress(taken);
+        } catch (...) {
+            hostFailure = std::current_exception();
+            stop = true;
         }
     }
+    restore.join();
     // Whatever the restore did, the backup runs to its end (its blocks
     // dropped once the restore is over): its attachment never outlives this
     // call.
     channel.abandon();
     backup.join();
     const bool consumedAll = channel.dropped() == 0;
+    if (hostFailure) std::rethrow_exception(hostFailure);
     if (backupError) throw *backupError;
     if (backupFailure) std::rethrow_exception(backupFailure);
     if (restoreFailure) std::rethrow_exception(restoreFailure);

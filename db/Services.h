@@ -81,8 +81,9 @@ public:
     // thread of its own. No backup file is written, and the backup's reading
     // and the restore's writing share the time. With onLine the restore
     // writes its verbose lines, handed there (they cost it about a tenth of
-    // its time). progress is told the bytes the restore has taken, after each
-    // block and about four times a second while it waits for the next.
+    // its time). progress is told the bytes the restore has taken at least
+    // ten times a second. Lines and progress come on the calling thread (a
+    // window's, say); the services' queries run on threads of their own.
     // backupEnded runs on the backup's thread once the backup has ended whole
     // (its attachment to the database gone), while the restore goes on
     // building its indices. Returns when both have ended. BackupSideError
