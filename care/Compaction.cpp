@@ -291,10 +291,10 @@ private:
         };
         try {
             db::ServiceManager backupSide = service();
-            service().copyThroughMemory(backupSide, real_, fresh, pageSize,
-                                        lines ? statusLine(compaction_texts::kStatusRestore)
-                                              : db::ServiceManager::OutputLine(),
-                                        progress, backupEnded);
+            service().copyThroughMemory(
+                backupSide, real_, fresh, pageSize,
+                lines ? statusLine(compaction_texts::kStatusRestore) : db::ServiceManager::OutputLine(),
+                progress, backupEnded);
         } catch (const db::BackupSideError& e) {
             throw OperationError(compaction_texts::kCopyFailed + std::string(e.what()) + "\r\n" +
                                  compaction_texts::kOriginalUntouched);

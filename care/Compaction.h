@@ -43,12 +43,12 @@ struct CompactionChoice {
 // Compacts the host's database by a backup and restore cycle, in the
 // operation frame: refused while other connections are attached. A local
 // database's backup feeds the restore through memory as it is made (no
-// backup file); a server's is written on the server and restored from there. Without
-// --into the database is closed to other connections for the whole cycle
-// (ClosedDatabase); the new file is restored beside the original (the file
-// behind a link) with its page size and owner-only, compared with it (row
-// counts, generators, metadata), given the original's owner and mode, and
-// only then takes its name in one step, the original kept as
+// backup file); a server's is written on the server and restored from
+// there. Without --into the database is closed to other connections for the
+// whole cycle (ClosedDatabase); the new file is restored beside the original
+// (the file behind a link) with its page size and owner-only, compared with
+// it (row counts, generators, metadata), given the original's owner and
+// mode, and only then takes its name in one step, the original kept as
 // <name>-antes-da-compactacao-<yyyymmdd-hhmmss>.fdb. Any failure, mismatch
 // or interruption leaves the original as it was, removes the temporary
 // files and is a failure entry of the log. The sizes and the time go to the

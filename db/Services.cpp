@@ -202,9 +202,9 @@ bool ServiceManager::query(const std::optional<std::string_view>& sent, std::str
     std::vector<char> buffer(bufferSize);
     const char* const end = buffer.data() + buffer.size();
     ISC_STATUS_ARRAY status{};
-    detail::client().isc_service_query(status, &handle_->value, nullptr, static_cast<unsigned short>(send.size()),
-                                       send.data(), itemCount, items, static_cast<unsigned short>(buffer.size()),
-                                       buffer.data());
+    detail::client().isc_service_query(status, &handle_->value, nullptr,
+                                       static_cast<unsigned short>(send.size()), send.data(), itemCount,
+                                       items, static_cast<unsigned short>(buffer.size()), buffer.data());
     detail::check(status);
     if (wanted) *wanted = 0;
     bool more = false;
@@ -223,7 +223,8 @@ bool ServiceManager::query(const std::optional<std::string_view>& sent, std::str
             if (p + 4 > end) break;
             if (wanted) *wanted = static_cast<unsigned>(detail::client().isc_vax_integer(p, 4));
             p += 4;
-        } else if (item == isc_info_truncated || item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
+        } else if (item == isc_info_truncated || item == isc_info_svc_timeout ||
+                   item == isc_info_data_not_ready) {
             more = true;
         } else {
             break;
@@ -304,7 +305,8 @@ public:
     // came in time, an empty string for the end.
     std::optional<std::string> take(std::size_t most, std::chrono::milliseconds slice) {
         std::unique_lock lock(mutex_);
-        if (!dataCame_.wait_for(lock, slice, [&] { return !blocks_.empty() || finished_; })) return std::nullopt;
+        if (!dataCame_.wait_for(lock, slice, [&] { return !blocks_.empty() || finished_; }))
+            return std::nullopt;
         std::string out;
         while (!blocks_.empty() && out.size() < most) {
             std::string& front = blocks_.front();
@@ -347,7 +349,8 @@ bool isClosingLine(const std::string& line) {
 }  // namespace
 
 void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::string& databasePath,
-                                       const std::string& newDatabasePath, int pageSize, const OutputLine& onLine,
+                                       const std::string& newDatabasePath, int pageSize,
+                                       const OutputLine& onLine,
                                        const std::function<void(std::uint64_t taken)>& progress,
                                        const std::function<void()>& backupEnded) {
     refuseForeignDrivePath(databasePath);
@@ -409,7 +412,8 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
                 // gave up: the restore's input ends there.
                 while (wanted > 0 && !sent)
                     sent = stop ? std::string()
-                                : channel.take(std::min<std::size_t>(wanted, kDataBlock), std::chrono::milliseconds(100));
+                                : channel.take(std::min<std::size_t>(wanted, kDataBlock),
+                                               std::chrono::milliseconds(100));
                 going = query(sent, pending, &wanted, kLineBlock);
                 if (sent) taken += sent->size();
                 std::lock_guard lock(mutex);
@@ -434,7 +438,8 @@ void ServiceManager::copyThroughMemory(ServiceManager& backupSide, const std::st
         std::vector<std::string> batch;
         {
             std::unique_lock lock(mutex);
-            news.wait_for(lock, std::chrono::milliseconds(100), [&] { return restoreEnded || !lines.empty(); });
+            news.wait_for(lock, std::chrono::milliseconds(100),
+                          [&] { return restoreEnded || !lines.empty(); });
             batch.swap(lines);
             ended = restoreEnded;
         }

@@ -36,8 +36,9 @@ constexpr std::size_t kGeneratorsPerQuery = 128;
 
 // One row of values, names[first, end) each through valueOf, as columns
 // V0, V1, ...
-std::vector<std::int64_t> values(db::Statement& statement, const std::vector<std::string>& names, std::size_t first,
-                                 std::size_t end, const std::function<std::string(const std::string&)>& valueOf) {
+std::vector<std::int64_t> values(db::Statement& statement, const std::vector<std::string>& names,
+                                 std::size_t first, std::size_t end,
+                                 const std::function<std::string(const std::string&)>& valueOf) {
     std::string sql = "SELECT ";
     for (std::size_t i = first; i < end; ++i)
         sql += (i == first ? "" : ", ") + valueOf(names[i]) + " AS V" + std::to_string(i - first);
@@ -102,10 +103,12 @@ void connectLike(db::Database& connection, const db::Database& model, const std:
     connection.open();
 }
 
-DatabaseContents readContents(db::Database& database, const std::function<void(const std::string&)>& beforeTable,
+DatabaseContents readContents(db::Database& database,
+                              const std::function<void(const std::string&)>& beforeTable,
                               db::Database* helper) {
     // One snapshot for every count: the numbers belong to one moment.
-    const db::TransactionParams snapshot{.write = false, .readCommitted = false, .recVersion = false, .wait = false};
+    const db::TransactionParams snapshot{
+        .write = false, .readCommitted = false, .recVersion = false, .wait = false};
     db::Transaction transaction(database, snapshot);
     db::Statement statement(database, transaction);
     DatabaseContents contents;
@@ -114,16 +117,17 @@ DatabaseContents readContents(db::Database& database, const std::function<void(c
     std::sort(contents.metadata.begin(), contents.metadata.end());
 
     const std::vector<std::string> tables =
-        column(statement, "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
-                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+        column(statement,
+               "SELECT TRIM(RDB$RELATION_NAME) AS NOME FROM RDB$RELATIONS "
+               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
     std::vector<std::int64_t> rows(tables.size());
     // Batch `batch` of the tables, counted through `through`.
     auto countBatch = [&](db::Statement& through, std::size_t batch) {
         const std::size_t first = batch * kTablesPerQuery;
         const std::size_t end = std::min(tables.size(), first + kTablesPerQuery);
-        const std::vector<std::int64_t> counts = values(through, tables, first, end, [](const std::string& table) {
-            return "(SELECT COUNT(*) FROM " + quoted(table) + ")";
-        });
+        const std::vector<std::int64_t> counts =
+            values(through, tables, first, end,
+                   [](const std::string& table) { return "(SELECT COUNT(*) FROM " + quoted(table) + ")"; });
         std::copy(counts.begin(), counts.end(), rows.begin() + static_cast<std::ptrdiff_t>(first));
     };
     const std::size_t batches = (tables.size() + kTablesPerQuery - 1) / kTablesPerQuery;
@@ -150,14 +154,16 @@ DatabaseContents readContents(db::Database& database, const std::function<void(c
     if (helped.valid()) helped.get();
     for (std::size_t i = 0; i < tables.size(); ++i) contents.rowCounts.emplace_back(tables[i], rows[i]);
     const std::vector<std::string> generators =
-        column(statement, "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
-                          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+        column(statement,
+               "SELECT TRIM(RDB$GENERATOR_NAME) AS NOME FROM RDB$GENERATORS "
+               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
     for (std::size_t first = 0; first < generators.size(); first += kGeneratorsPerQuery) {
         const std::size_t end = std::min(generators.size(), first + kGeneratorsPerQuery);
-        const std::vector<std::int64_t> numbers = values(statement, generators, first, end, [](const std::string& generator) {
-            return "GEN_ID(" + quoted(generator) + ", 0)";
-        });
-        for (std::size_t i = first; i < end; ++i) contents.generators.emplace_back(generators[i], numbers[i - first]);
+        const std::vector<std::int64_t> numbers =
+            values(statement, generators, first, end,
+                   [](const std::string& generator) { return "GEN_ID(" + quoted(generator) + ", 0)"; });
+        for (std::size_t i = first; i < end; ++i)
+            contents.generators.emplace_back(generators[i], numbers[i - first]);
     }
     if (transaction.inTransaction()) transaction.commit();
     return contents;

@@ -173,7 +173,8 @@ TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
         EXPECT_EQ(quiet.err.find("for table"), std::string::npos) << quiet.err;
         expectPlainText(quiet.err);
         const std::string record = readAll(log);
-        EXPECT_EQ(hasLineStarting(record, "gbak: restoring data for table PDV_EMPRESA"), c.recordedWithoutVerbose)
+        EXPECT_EQ(hasLineStarting(record, "gbak: restoring data for table PDV_EMPRESA"),
+                  c.recordedWithoutVerbose)
             << record;
         EXPECT_FALSE(hasLineStarting(record, "gbak: gbak:"));
         EXPECT_EQ(record.find("\\t"), std::string::npos);
@@ -182,7 +183,8 @@ TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
         const CliResult verbose = cli(args);
         ASSERT_EQ(verbose.status, 0) << verbose.err;
         const std::string both = readAll(log);
-        EXPECT_TRUE(hasLineStarting(both.substr(record.size()), "gbak: restoring data for table PDV_EMPRESA"));
+        EXPECT_TRUE(
+            hasLineStarting(both.substr(record.size()), "gbak: restoring data for table PDV_EMPRESA"));
         EXPECT_TRUE(hasLineStarting(verbose.err, "restoring data for table PDV_EMPRESA")) << verbose.err;
         EXPECT_GT(std::count(verbose.err.begin(), verbose.err.end(), '\n'), 40) << verbose.err;
         EXPECT_FALSE(hasLineStarting(verbose.err, "gbak:")) << verbose.err;
@@ -203,7 +205,8 @@ TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
     const std::string shown = err.str();
     // Backup and restore are one step, the backup feeding the restore; without
     // --verbose the restore writes no lines and the progress is what it took.
-    EXPECT_TRUE(std::regex_search(shown, std::regex("\r\\[1/4\\] Compactação: cópia e restauração: \\d+,\\d [kM]B copiados")))
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex("\r\\[1/4\\] Compactação: cópia e restauração: \\d+,\\d [kM]B copiados")))
         << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find("for table"), std::string::npos);

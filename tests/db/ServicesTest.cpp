@@ -107,8 +107,8 @@ TEST(ServiceManager, BackupThatCannotBeWrittenIsAnError) {
 // copy through memory holds at once (8 MB): the backup waits for the restore.
 std::string largeDatabase(test::TempDir& dir) {
     const std::string path = dir.file("grande.fdb");
-    std::vector<std::string> statements{"CREATE TABLE D (N INTEGER)",
-                                        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(200))"};
+    std::vector<std::string> statements{
+        "CREATE TABLE D (N INTEGER)", "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(200))"};
     for (int n = 0; n < 10; ++n) statements.push_back("INSERT INTO D VALUES (" + std::to_string(n) + ")");
     statements.push_back(
         "INSERT INTO T SELECT A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, "

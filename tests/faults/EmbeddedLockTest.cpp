@@ -156,7 +156,8 @@ TEST_F(EmbeddedLockTest, NoWriteOfAnotherProcessIsLostDuringACompaction) {
                 continue;
             tried.push_back(stage);
             const std::string code = std::to_string(tried.size() + 1);
-            ChildProcess writer({QUELVORA_LOCK_HOLDER, "--commit", path, "INSERT INTO SCA_SENHA VALUES (" + code + ", 'NOVO')"},
+            ChildProcess writer({QUELVORA_LOCK_HOLDER, "--commit", path,
+                                 "INSERT INTO SCA_SENHA VALUES (" + code + ", 'NOVO')"},
                                 {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
             answers.push_back(writer.readLine(30000));
             if (answers.back() == "COMMITTED") committed.push_back(code);
@@ -169,7 +170,8 @@ TEST_F(EmbeddedLockTest, NoWriteOfAnotherProcessIsLostDuringACompaction) {
         care::CompactDatabase(session, {});
     } catch (const LoggedFailure& e) {
         compacted = false;
-        EXPECT_EQ(std::string(e.what()).rfind("O banco compactado não confere com o original", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("O banco compactado não confere com o original", 0), 0u)
+            << e.what();
     }
     ASSERT_EQ(answers.size(), 2u);
     for (std::size_t i = 0; i < answers.size(); ++i) {

@@ -28,7 +28,8 @@ TEST(DatabaseContents, CountsEveryTableWithOrWithoutAHelper) {
         std::snprintf(name, sizeof name, "T%02d", k);
         statements.push_back(std::string("CREATE TABLE ") + name + " (N INTEGER)");
         for (int row = 0; row < k % 7; ++row)
-            statements.push_back(std::string("INSERT INTO ") + name + " VALUES (" + std::to_string(row) + ")");
+            statements.push_back(std::string("INSERT INTO ") + name + " VALUES (" + std::to_string(row) +
+                                 ")");
         expected.emplace_back(name, k % 7);
     }
     statements.push_back("CREATE TABLE \"t minúscula\" (N INTEGER)");
@@ -48,8 +49,8 @@ TEST(DatabaseContents, CountsEveryTableWithOrWithoutAHelper) {
     }
     std::vector<std::string> batchesStarted;
     const DatabaseContents alone = readContents(connection);
-    const DatabaseContents helped =
-        readContents(connection, [&](const std::string& table) { batchesStarted.push_back(table); }, &helper);
+    const DatabaseContents helped = readContents(
+        connection, [&](const std::string& table) { batchesStarted.push_back(table); }, &helper);
     EXPECT_EQ(alone.rowCounts, expected);
     EXPECT_EQ(helped.rowCounts, expected);
     EXPECT_EQ(helped.generators, (std::vector<std::pair<std::string, std::int64_t>>{{"G1", 41}}));
