@@ -193,8 +193,9 @@ TEST_F(CliTest, GbakLinesGoToTheRecordAndToStderrOnlyWithVerbose) {
     }
 }
 
-// On a terminal the progress is one line redrawn in place, the tables of the
-// restore counted, whatever stdout is; the log's lines on stdout stay whole.
+// On a terminal the progress is one line redrawn in place, whatever stdout
+// is; the log's lines on stdout stay whole. With --verbose the compaction's
+// restore writes its lines, and the progress counts its tables.
 TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
     const std::string path = copyOf(DatabaseKind::Pdv, "PDV.FDB");
     std::ostringstream out, err;
@@ -217,6 +218,16 @@ TEST_F(CliTest, ProgressOnATerminalIsRedrawnInPlace) {
     std::replace(withoutReturns.begin(), withoutReturns.end(), '\r', '\n');
     expectPlainText(withoutReturns);
     EXPECT_EQ(out.str().find('\r'), std::string::npos);
+
+    std::ostringstream verboseOut, verboseErr;
+    cli::Terminal verboseTerminal{verboseOut, verboseErr, false, true, 200, {}};
+    ASSERT_EQ(cli::run({"compact", "--kind", "pdv", "--database", path, "--yes", "--verbose", "--settings",
+                        settingsFile},
+                       verboseTerminal),
+              0)
+        << verboseErr.str();
+    EXPECT_NE(verboseErr.str().find("\r[1/4] Compactação: restauração: tabela 1 de "), std::string::npos)
+        << verboseErr.str();
 }
 
 }  // namespace

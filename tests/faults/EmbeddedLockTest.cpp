@@ -134,13 +134,10 @@ TEST_F(EmbeddedLockTest, StatementMeetingAnotherProcesssRowLockFailsAtOnceAndThe
 }
 
 // Another process on the same file tries to commit a row while the
-// compaction copies the database and while it counts the copy. While the
-// backup reads the database and from its end on, when this program holds it,
-// the database is closed to it: the write fails where it is made instead of
-// landing in the file that is set aside. Only in the moment between the two
-// (the backup has let go, the hold is not yet made) can it get in; then the
-// copy misses its row and the compaction is refused. Either way no committed
-// row is lost, and the count's write always fails.
+// compaction copies the database (the backup feeding the restore) and while
+// it counts: the database is closed to it, so the write fails where it is
+// made instead of landing in the file that is set aside. The compacted
+// database holds every committed row.
 TEST_F(EmbeddedLockTest, NoWriteOfAnotherProcessIsLostDuringACompaction) {
     const std::string path = dir.file("ZORVAN.FDB");
     createDatabase(path, userRemovalSchema({"INSERT INTO SCA_SENHA VALUES (1, 'GENERICO')"}));
@@ -148,39 +145,30 @@ TEST_F(EmbeddedLockTest, NoWriteOfAnotherProcessIsLostDuringACompaction) {
     host.path = path;
     std::vector<std::string> tried;
     std::vector<std::string> answers;
-    std::vector<std::string> committed{"1"};
     host.onRefresh = [&] {
         const std::string status = host.lastStatus();
         for (const char* stage : {"Compactação: cópia e restauração: ", "Compactação: conferindo "}) {
             if (!status.starts_with(stage) || std::find(tried.begin(), tried.end(), stage) != tried.end())
                 continue;
             tried.push_back(stage);
-            const std::string code = std::to_string(tried.size() + 1);
-            ChildProcess writer({QUELVORA_LOCK_HOLDER, "--commit", path,
-                                 "INSERT INTO SCA_SENHA VALUES (" + code + ", 'NOVO')"},
-                                {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
+            ChildProcess writer(
+                {QUELVORA_LOCK_HOLDER, "--commit", path,
+                 "INSERT INTO SCA_SENHA VALUES (" + std::to_string(tried.size() + 1) + ", 'NOVO')"},
+                {"QUELVORA_SETTINGS=" + dir.file("nenhum.conf")});
             answers.push_back(writer.readLine(30000));
-            if (answers.back() == "COMMITTED") committed.push_back(code);
             writer.wait();
         }
     };
     Session session(host, Settings{});
-    bool compacted = true;
-    try {
-        care::CompactDatabase(session, {});
-    } catch (const LoggedFailure& e) {
-        compacted = false;
-        EXPECT_EQ(std::string(e.what()).rfind("O banco compactado não confere com o original", 0), 0u)
-            << e.what();
-    }
+    care::CompactDatabase(session, {});
     ASSERT_EQ(answers.size(), 2u);
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (i == 0 && !compacted) continue;
-        EXPECT_TRUE(answers[i].starts_with("ERROR ")) << answers[i];
-        EXPECT_NE(answers[i].find("shutdown"), std::string::npos) << answers[i];
+    for (const std::string& answer : answers) {
+        EXPECT_TRUE(answer.starts_with("ERROR ")) << answer;
+        EXPECT_NE(answer.find("shutdown"), std::string::npos) << answer;
     }
-    EXPECT_EQ(session.control().summary().failures, compacted ? 0 : 1);
-    EXPECT_EQ(Probe(path).column("SELECT SEN_CODIGO FROM SCA_SENHA ORDER BY 1"), committed);
+    EXPECT_EQ(session.control().summary().failures, 0);
+    EXPECT_EQ(Probe(path).column("SELECT SEN_CODIGO FROM SCA_SENHA ORDER BY 1"),
+              std::vector<std::string>{"1"});
 }
 
 }  // namespace
