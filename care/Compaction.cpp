@@ -164,10 +164,9 @@ private:
         if (session_.TR_GERAL.inTransaction()) session_.TR_GERAL.commit();
         if (replacing) session_.DB_GERAL.close();
         const std::optional<std::uintmax_t> sizeBefore = localFileSize(real_);
-        // A local database is copied through memory: backup and restore in
-        // one step.
-        const bool throughMemory = !target_.remote;
-        control_.setTotalSteps((replacing ? 5 : 4) - (throughMemory ? 1 : 0));
+        // A local database is copied through memory, backup and restore in
+        // one step; a server's (always --into) is backed up, then restored.
+        control_.setTotalSteps(target_.remote ? 4 : replacing ? 4 : 3);
 
         // Replaced, the original takes no write from the backup on: closed
         // to others before it, held by this program from its end until the
@@ -182,7 +181,7 @@ private:
         // the counting's alone until it ends.
         BackgroundCount original;
         std::string fresh;
-        if (throughMemory) {
+        if (!target_.remote) {
             step();
             std::promise<bool> backupEnded;
             original.startWhen(backupEnded.get_future().share(), [this, &closed]() -> db::Database& {
@@ -194,9 +193,8 @@ private:
         } else {
             step();
             const std::string backup = makeBackup();
-            if (closed) closed->hold();
             step();
-            original.start(closed ? closed->connection() : session_.DB_GERAL);
+            original.start(session_.DB_GERAL);
             fresh = restore(backup, pageSize);
         }
         const std::string freshConnection = connectionPathFor(target_.serviceName, fresh);
@@ -299,31 +297,27 @@ private:
             throw OperationError(compaction_texts::kCopyFailed + std::string(e.what()) + "\r\n" +
                                  compaction_texts::kOriginalUntouched);
         } catch (const db::DbError& e) {
-            throw OperationError(compaction_texts::kRestoreFailed + fresh + ":\r\n" + e.what() + "\r\n" +
-                                 compaction_texts::kOriginalUntouched);
+            throw restoreFailed(fresh, e);
         }
         return fresh;
     }
 
-    // The new database under a name of this program's, owner-only from its
-    // creation; on a server the --into path itself, which the server refuses
-    // when it exists.
+    // A server's new database: the --into path itself, which the server
+    // refuses when it exists.
     std::string restore(const std::string& backup, int pageSize) {
-        std::string fresh;
-        if (target_.remote) {
-            fresh = *choice_.into;
-        } else {
-            fresh = newDatabaseInPrivateFolder(choice_.into ? platform::realFilePath(*choice_.into) : real_,
-                                               "compactado", temporaries_);
-        }
+        const std::string fresh = *choice_.into;
         try {
             service().restoreWithPageSize(backup, fresh, pageSize,
                                           statusLine(compaction_texts::kStatusRestore));
         } catch (const db::DbError& e) {
-            throw OperationError(compaction_texts::kRestoreFailed + fresh + ":\r\n" + e.what() + "\r\n" +
-                                 compaction_texts::kOriginalUntouched);
+            throw restoreFailed(fresh, e);
         }
         return fresh;
+    }
+
+    static OperationError restoreFailed(const std::string& fresh, const db::DbError& e) {
+        return OperationError(compaction_texts::kRestoreFailed + fresh + ":\r\n" + e.what() + "\r\n" +
+                              compaction_texts::kOriginalUntouched);
     }
 
     // The new database, counted through two connections (two cores): it is

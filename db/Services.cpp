@@ -45,6 +45,11 @@ void addInt(std::string& spb, char tag, unsigned value) {
     for (int i = 0; i < 4; ++i) spb += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// gbak's closing line: the restore reached the backup's end.
+bool isClosingLine(const std::string& line) {
+    return line.find("finishing, closing, and going home") != std::string::npos;
+}
+
 }  // namespace
 
 ServiceTarget serviceTargetFor(const std::string& databasePath) {
@@ -140,7 +145,7 @@ void ServiceManager::restoreWithPageSize(const std::string& backupPath, const st
     if (inProcess_) console.emplace();
     bool reachedTheEnd = false;
     run(request, [&](const std::string& line) {
-        if (line.find("finishing, closing, and going home") != std::string::npos) reachedTheEnd = true;
+        if (isClosingLine(line)) reachedTheEnd = true;
         if (onLine) onLine(line);
     });
     if (!reachedTheEnd)
@@ -340,11 +345,6 @@ private:
     bool finished_ = false;
     bool abandoned_ = false;
 };
-
-// gbak's closing line: the restore reached the backup's end.
-bool isClosingLine(const std::string& line) {
-    return line.find("finishing, closing, and going home") != std::string::npos;
-}
 
 }  // namespace
 

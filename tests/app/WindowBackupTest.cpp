@@ -28,6 +28,7 @@
 #include "db/Services.h"
 #include "operations/Operations.h"
 #include "session/Session.h"
+#include "support/ProbeRow.h"
 #include "support/TraceRecorder.h"
 
 using namespace quelvora;
@@ -51,21 +52,7 @@ std::vector<operations::Operation> tableWithProbe() {
     std::vector<operations::Operation> rows;
     for (const operations::Operation& row : operations::table())
         if (row.control) rows.push_back(row);
-    rows.push_back(operations::Operation{
-        .command = "sweep",
-        .appears = operations::kContextMenuAndCommandLine,
-        .control = std::nullopt,
-        .kinds = operations::kBothKinds,
-        .buttonKinds = operations::kBothKinds,
-        .usesMarks = false,
-        .input = operations::InputStep::None,
-        .codeInput = nullptr,
-        .confirmation = nullptr,
-        .run = probeRun,
-        .recordParameter = {},
-        .menuText = "Sonda de manutenção",
-        .afterRun = true,
-    });
+    rows.push_back(test::probeCareRow("sweep", probeRun, "Sonda de manutenção"));
     return rows;
 }
 

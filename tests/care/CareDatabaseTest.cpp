@@ -474,20 +474,40 @@ TEST_F(CareDatabaseTest, TemporaryFilesAreOwnerOnlyFromTheStart) {
 #endif
 
 #ifndef _WIN32
+// A file system of `bytes` mounted on a new folder (tmpfs; needs root), gone
+// with this object.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, std::uintmax_t bytes) : folder_(folder) {
+        fs::create_directory(folder);
+        const std::string size = "size=" + std::to_string(bytes);
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) == 0)
+            mounted_ = true;
+        else
+            error_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount(folder_.c_str());
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
 // With no room for its temporary database, the check of a good backup says
 // it could not be made, never that the backup is bad; nothing is left.
 TEST_F(CareDatabaseTest, VerifyWithoutRoomSaysItCouldNotCheck) {
     const std::string path = database();
     const std::string source = backupOf(path, dir.file("ZORVAN.fbk"));
     const std::string folder = dir.file("pequena");
-    fs::create_directory(folder);
-    const std::string size = "size=" + std::to_string(fs::file_size(source) + 64 * 1024);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
-        GTEST_SKIP() << "no small file system to fill: mount: " << std::strerror(errno);
-    struct Unmount {
-        std::string folder;
-        ~Unmount() { ::umount(folder.c_str()); }
-    } unmount{folder};
+    const SmallFileSystem small(folder, fs::file_size(source) + 64 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << "no small file system to fill: mount: " << small.error();
     const std::string backup = folder + "/ZORVAN.fbk";
     fs::copy_file(source, backup);
 
@@ -504,23 +524,15 @@ TEST_F(CareDatabaseTest, VerifyWithoutRoomSaysItCouldNotCheck) {
     EXPECT_EQ(session->control().summary().failures, 1);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>{"ZORVAN.fbk"});
 }
-#endif
 
-#ifndef _WIN32
 // With no room for the new database, the restore fails while the backup
 // still feeds it: the backup is let run out, the original is opened again
 // as it was, and nothing else is left beside it.
 TEST_F(CareDatabaseTest, CompactionWithoutRoomLeavesTheOriginalOpenAndWhole) {
     const std::string template_ = templates_->file("ZORVAN.FDB");
     const std::string folder = dir.file("pequena");
-    fs::create_directory(folder);
-    const std::string size = "size=" + std::to_string(fs::file_size(template_) + 256 * 1024);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0)
-        GTEST_SKIP() << "no small file system to fill: mount: " << std::strerror(errno);
-    struct Unmount {
-        std::string folder;
-        ~Unmount() { ::umount(folder.c_str()); }
-    } unmount{folder};
+    const SmallFileSystem small(folder, fs::file_size(template_) + 256 * 1024);
+    if (!small.mounted()) GTEST_SKIP() << "no small file system to fill: mount: " << small.error();
     const std::string path = folder + "/ZORVAN.FDB";
     fs::copy_file(template_, path);
     const long long rows = Probe(path).count("SCA_ITEM");

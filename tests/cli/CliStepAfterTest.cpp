@@ -9,6 +9,7 @@
 #include "CliTestFixture.h"
 #include "cli/Cli.h"
 #include "session/Session.h"
+#include "support/ProbeRow.h"
 
 namespace quelvora::test {
 namespace {
@@ -24,21 +25,7 @@ std::vector<operations::Operation> tableWithProbe(std::string_view name) {
     std::vector<operations::Operation> rows;
     for (const operations::Operation& row : operations::table())
         if (row.command != name) rows.push_back(row);
-    rows.push_back(operations::Operation{
-        .command = name,
-        .appears = operations::kContextMenuAndCommandLine,
-        .control = std::nullopt,
-        .kinds = operations::kBothKinds,
-        .buttonKinds = operations::kBothKinds,
-        .usesMarks = false,
-        .input = operations::InputStep::None,
-        .codeInput = nullptr,
-        .confirmation = nullptr,
-        .run = probeRun,
-        .recordParameter = {},
-        .menuText = "Sonda",
-        .afterRun = true,
-    });
+    rows.push_back(probeCareRow(name, probeRun, "Sonda"));
     return rows;
 }
 

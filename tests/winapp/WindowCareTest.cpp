@@ -18,6 +18,7 @@
 #include "WindowFixture.h"
 #include "operations/Operations.h"
 #include "session/Settings.h"
+#include "support/ProbeRow.h"
 #include "support/TempDir.h"
 #include "winapp/MainWindow.h"
 #include "winapp/WideText.h"
@@ -114,21 +115,7 @@ std::vector<operations::Operation> tableWithProbes(bool standInButton) {
         }
     }
     // The step after a run, asking nothing.
-    operations::Operation probe{
-        .command = "sweep",
-        .appears = operations::kContextMenuAndCommandLine,
-        .control = std::nullopt,
-        .kinds = operations::kBothKinds,
-        .buttonKinds = operations::kBothKinds,
-        .usesMarks = false,
-        .input = operations::InputStep::None,
-        .codeInput = nullptr,
-        .confirmation = nullptr,
-        .run = probeRun,
-        .recordParameter = {},
-        .menuText = "Sonda de varredura",
-        .afterRun = true,
-    };
+    operations::Operation probe = test::probeCareRow("sweep", probeRun, "Sonda de varredura");
     rows.push_back(probe);
     probe.command = "restore";
     probe.menuText = "Sonda de leitura";
