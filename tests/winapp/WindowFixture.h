@@ -133,6 +133,16 @@ protected:
         w_->processMessages();
     }
 
+    // %LOCALAPPDATA% in a folder of the test's own while this lives, the
+    // suite's again after.
+    struct OwnLocalAppData {
+        test::TempDir folder;
+        OwnLocalAppData() { _wputenv_s(L"LOCALAPPDATA", folder.path().wstring().c_str()); }
+        ~OwnLocalAppData() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
+        OwnLocalAppData(const OwnLocalAppData&) = delete;
+        OwnLocalAppData& operator=(const OwnLocalAppData&) = delete;
+    };
+
     static inline test::TempDir* dir_ = nullptr;
     static inline std::string selectionPath_;
     static inline std::string settingsPath_;

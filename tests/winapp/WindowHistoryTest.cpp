@@ -86,11 +86,7 @@ ViewerSeen openHistory(win::MainWindow& window) {
 }
 
 TEST_F(WindowTest, HistoryViewerListsTheRecordedRuns) {
-    test::TempDir state;
-    _wputenv_s(L"LOCALAPPDATA", state.path().wstring().c_str());
-    struct Restore {
-        ~Restore() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
-    } restore;
+    const OwnLocalAppData state;
     const std::string folder = stateFolder();
     ASSERT_FALSE(folder.empty());
 
@@ -183,11 +179,7 @@ TEST_F(WindowTest, FirstRunMakesTheStateFolderAndTheHistoryListsIt) {
 // The history viewer's columns show their titles whole, with and without
 // runs to list.
 TEST_F(WindowTest, HistoryColumnsAreAsWideAsTheirTitles) {
-    test::TempDir state;
-    _wputenv_s(L"LOCALAPPDATA", state.path().wstring().c_str());
-    struct Restore {
-        ~Restore() { _wputenv_s(L"LOCALAPPDATA", dir_->path().wstring().c_str()); }
-    } restore;
+    const OwnLocalAppData state;
     const std::string folder = stateFolder();
     ASSERT_FALSE(folder.empty());
     auto check = [&] {
